@@ -1,0 +1,16 @@
+#include "app/app_services.h"
+
+#include "app/report_schema.h"
+#include "services/opener/opener_service.h"
+#include "services/shell_services.h"
+#include "services/window_state/window_state_service.h"
+
+namespace vardeko {
+
+void register_app_services(AppBuilder& builder, MigrationList /*migrations*/) {
+    builder.service<WindowStateService>();
+    builder.service<OpenerService>();
+    add_shell_services(builder);
+}
+
+}  // namespace vardeko

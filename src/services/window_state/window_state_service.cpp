@@ -1,0 +1,144 @@
+#include "services/window_state/window_state_service.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/host.h"
+
+namespace vardeko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Field order of the file, which nlohmann's sorted objects would not keep.
+using OrderedJson = nlohmann::ordered_json;
+
+OrderedJson to_file_form(const WindowGeometry& s) {
+    return OrderedJson{{"width", s.width},     {"height", s.height},   {"x", s.x},
+                       {"y", s.y},             {"prev_x", s.prev_x},   {"prev_y", s.prev_y},
+                       {"maximized", s.maximized}, {"visible", s.visible}, {"decorated", s.decorated},
+                       {"fullscreen", s.fullscreen}};
+}
+
+WindowGeometry from_file_form(const Json& j) {
+    WindowGeometry s;
+    s.width = j.at("width").get<std::uint32_t>();
+    s.height = j.at("height").get<std::uint32_t>();
+    s.x = j.at("x").get<std::int32_t>();
+    s.y = j.at("y").get<std::int32_t>();
+    s.prev_x = j.at("prev_x").get<std::int32_t>();
+    s.prev_y = j.at("prev_y").get<std::int32_t>();
+    s.maximized = j.at("maximized").get<bool>();
+    s.visible = j.at("visible").get<bool>();
+    s.decorated = j.at("decorated").get<bool>();
+    s.fullscreen = j.at("fullscreen").get<bool>();
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, WindowGeometry>> parse_window_states(const std::string& text) {
+    try {
+        const Json j = Json::parse(text);
+        if (!j.is_object()) return std::nullopt;
+        std::map<std::string, WindowGeometry> states;
+        for (const auto& [label, state] : j.items()) states.emplace(label, from_file_form(state));
+        return states;
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string format_window_states(const std::map<std::string, WindowGeometry>& states) {
+    OrderedJson j = OrderedJson::object();
+    for (const auto& [label, state] : states) j[label] = to_file_form(state);
+    return j.dump(2);
+}
+
+bool is_default_state(const WindowGeometry& s) {
+    return s.width == 0 && s.height == 0 && s.x == 0 && s.y == 0 && s.prev_x == 0 && s.prev_y == 0 &&
+           !s.maximized && s.visible && s.decorated && !s.fullscreen;
+}
+
+bool meets_a_monitor(const WindowGeometry& s, const std::vector<MonitorArea>& monitors) {
+    const std::int64_t left = s.x, top = s.y, right = left + s.width, bottom = top + s.height;
+    for (const auto& m : monitors) {
+        const std::int64_t m_right = std::int64_t(m.x) + m.width, m_bottom = std::int64_t(m.y) + m.height;
+        if (left < m_right && m.x < right && top < m_bottom && m.y < bottom) return true;
+    }
+    return false;
+}
+
+WindowStateService::WindowStateService() : Service("window_state") {
+    on("save_window_state", [this](Request&, const Reply& reply) {
+        exit();
+        reply.ok();
+    });
+    on("restore_state", [this](Request& request, const Reply& reply) {
+        restore(request.args.value("label", request.caller.window));
+        reply.ok();
+    });
+}
+
+void WindowStateService::setup(Host& host) {
+    host_ = &host;
+    if (!host.folders().app_config) return;
+    file_ = *host.folders().app_config / kWindowStateFile;
+    std::ifstream in(*file_, std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    // An unreadable or malformed file counts as none and is overwritten at exit.
+    if (auto states = parse_window_states(text.str())) states_ = std::move(*states);
+}
+
+void WindowStateService::window_created(const std::string& label) { restore(label); }
+
+void WindowStateService::window_destroying(const std::string& label) { remember(label); }
+
+void WindowStateService::exit() {
+    for (const auto& label : host_->windows().labels()) remember(label);
+    save();
+}
+
+void WindowStateService::restore(const std::string& label) {
+    WindowGeometry s;
+    {
+        std::lock_guard guard(lock_);
+        auto it = states_.find(label);
+        if (it == states_.end() || is_default_state(it->second)) return;
+        s = it->second;
+    }
+    auto& windows = host_->windows();
+    windows.set_decorated(label, s.decorated);
+    windows.set_size(label, s.width, s.height);
+    if (meets_a_monitor(s, windows.monitors())) {
+        if (s.maximized) {
+            windows.set_position(label, s.prev_x, s.prev_y);
+        } else {
+            windows.set_position(label, s.x, s.y);
+        }
+    }
+    if (s.maximized) windows.maximize(label);
+    windows.set_fullscreen(label, s.fullscreen);
+    if (s.visible) windows.show(label);
+}
+
+void WindowStateService::remember(const std::string& label) {
+    auto state = host_->windows().geometry(label);
+    if (!state) return;
+    std::lock_guard guard(lock_);
+    states_[label] = *state;
+}
+
+void WindowStateService::save() {
+    if (!file_) return;
+    std::lock_guard guard(lock_);
+    std::error_code error;
+    fs::create_directories(file_->parent_path(), error);
+    std::ofstream out(*file_, std::ios::binary | std::ios::trunc);
+    out << format_window_states(states_);
+}
+
+}  // namespace vardeko

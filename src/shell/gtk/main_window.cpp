@@ -1,0 +1,133 @@
+#include "shell/gtk/main_window.h"
+
+#include <cmath>
+
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/request_channel.h"
+#include "shell/page_bootstrap.h"
+#include "shell/page_events.h"
+
+namespace vardeko {
+
+namespace {
+
+int scale_of(GtkWindow* window) { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window))); }
+
+void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebContext* context, bool automation)
+    : shell_(shell), config_(config) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, config.title.c_str());
+    gtk_window_set_default_size(window_, static_cast<int>(std::lround(config.width)),
+                                static_cast<int>(std::lround(config.height)));
+    gtk_window_set_resizable(window_, config.resizable);
+    gtk_window_set_decorated(window_, config.decorations);
+    gtk_window_set_deletable(window_, config.closable);
+    gtk_window_set_accept_focus(window_, config.focus);
+    if (config.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    if (config.x && config.y) gtk_window_move(window_, static_cast<int>(*config.x), static_cast<int>(*config.y));
+
+    content_ = webkit_user_content_manager_new();
+    add_document_start_script(content_, page_bootstrap_script({config.label, config.label, "/", ":"}));
+    for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                         content_, "is-controlled-by-automation", automation, nullptr));
+    attach_request_channel(content_, shell.host(), config.label, view_);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    state_.width = static_cast<std::uint32_t>(std::lround(config.width));
+    state_.height = static_cast<std::uint32_t>(std::lround(config.height));
+    state_.decorated = config.decorations;
+    state_.visible = config.visible;
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    gtk_widget_show(GTK_WIDGET(view_));
+}
+
+MainWindow::~MainWindow() {
+    if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
+    g_object_unref(content_);
+}
+
+void MainWindow::load(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+
+void MainWindow::present_configured() {
+    if (config_.maximized) gtk_window_maximize(window_);
+    if (config_.fullscreen) gtk_window_fullscreen(window_);
+    if (config_.visible && !gtk_widget_get_visible(GTK_WIDGET(window_))) gtk_widget_show(GTK_WIDGET(window_));
+    if (config_.visible && config_.focus) gtk_window_present(window_);
+}
+
+WindowGeometry MainWindow::geometry() const { return state_; }
+
+void MainWindow::close() { gtk_window_close(window_); }
+
+void MainWindow::evaluate(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    Host& host = self->shell_.host();
+    // While the page listens for close requests, it decides; the shell neither waits nor times out.
+    if (host.events().has_listener(kCloseRequestedEvent, self->label())) {
+        host.events().emit_to(self->label(), kCloseRequestedEvent, nullptr);
+        return TRUE;
+    }
+    self->shell_.host().notify_window_destroying(self->label());
+    return FALSE;
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    self->destroyed_ = true;
+    self->shell_.window_destroyed(self->label());  // deletes self
+}
+
+gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    const int scale = scale_of(self->window_);
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(self->window_, &width, &height);
+    gtk_window_get_position(self->window_, &x, &y);
+    auto& s = self->state_;
+    if (!s.maximized && !s.fullscreen) {
+        s.width = static_cast<std::uint32_t>(width * scale);
+        s.height = static_cast<std::uint32_t>(height * scale);
+        s.prev_x = x * scale;
+        s.prev_y = y * scale;
+    }
+    s.decorated = gtk_window_get_decorated(self->window_);
+    s.x = x * scale;
+    s.y = y * scale;
+    return FALSE;
+}
+
+gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto& s = static_cast<MainWindow*>(data)->state_;
+    s.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    s.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    s.visible = !(event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN);
+    return FALSE;
+}
+
+void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
+    // The web view's own close (window.close(), or a WebDriver session ending) removes the window at once.
+    auto* self = static_cast<MainWindow*>(data);
+    self->shell_.host().notify_window_destroying(self->label());
+    gtk_widget_destroy(GTK_WIDGET(self->window_));
+}
+
+}  // namespace vardeko

@@ -1,0 +1,51 @@
+#pragma once
+// One top-level window holding one web view that shows the page.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/app_context.h"
+#include "shell/window_backend.h"
+
+namespace vardeko {
+
+class GtkShell;
+
+class MainWindow {
+public:
+    MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebContext* context, bool automation);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    const std::string& label() const { return config_.label; }
+    GtkWindow* gtk_window() const { return window_; }
+    WebKitWebView* view() const { return view_; }
+
+    void load(const std::string& url);
+    // Shows the window as configured, unless a restored state has shown it already.
+    void present_configured();
+    WindowGeometry geometry() const;
+    void close();
+    void evaluate(const std::string& script);
+
+private:
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+    static void on_view_close(WebKitWebView*, gpointer self);
+
+    GtkShell& shell_;
+    WindowConfig config_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    // Last known state; GTK answers nothing useful once the window is being destroyed.
+    WindowGeometry state_;
+    bool destroyed_ = false;
+};
+
+}  // namespace vardeko

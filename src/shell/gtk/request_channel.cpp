@@ -1,0 +1,115 @@
+#include "shell/gtk/request_channel.h"
+
+#include <jsc/jsc.h>
+
+#include <cstring>
+#include <memory>
+
+#include "shell/host.h"
+
+namespace vardeko {
+
+namespace {
+
+struct Channel {
+    Host& host;
+    std::string window_label;
+    WebKitWebView* view;
+};
+
+std::string string_property(JSCValue* object, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::string text;
+    if (jsc_value_is_string(value)) {
+        gchar* chars = jsc_value_to_string(value);
+        text = chars;
+        g_free(chars);
+    }
+    g_object_unref(value);
+    return text;
+}
+
+std::optional<Bytes> bytes_property(JSCValue* object, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::optional<Bytes> bytes;
+    if (jsc_value_is_typed_array(value)) {
+        gsize length = 0;
+        auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, &length));
+        // The length is in elements; the page sends Uint8Array only, where elements are bytes.
+        bytes.emplace(data, data + length);
+    } else if (jsc_value_is_array_buffer(value)) {
+        gsize length = 0;
+        auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &length));
+        bytes.emplace(data, data + length);
+    }
+    g_object_unref(value);
+    return bytes;
+}
+
+// Finishes a reply on the main thread, whichever thread the service answered from.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    Outcome outcome;
+};
+
+gboolean finish_on_main(gpointer data) {
+    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+    if (auto* failure = std::get_if<Failure>(&pending->outcome)) {
+        webkit_script_message_reply_return_error_message(pending->reply, failure->message.c_str());
+    } else if (auto* bytes = std::get_if<Bytes>(&pending->outcome)) {
+        JSCValue* array = jsc_value_new_typed_array(pending->context, JSC_TYPED_ARRAY_UINT8, bytes->size());
+        gsize length = 0;
+        if (!bytes->empty()) std::memcpy(jsc_value_typed_array_get_data(array, &length), bytes->data(), bytes->size());
+        webkit_script_message_reply_return_value(pending->reply, array);
+        g_object_unref(array);
+    } else {
+        const std::string text = std::get<Json>(pending->outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
+        JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
+        webkit_script_message_reply_return_value(pending->reply, value);
+        g_object_unref(value);
+    }
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* channel = static_cast<Channel*>(data);
+    JSCContext* context = jsc_value_get_context(message);
+    Reply answer([reply = webkit_script_message_reply_ref(reply),
+                  context = static_cast<JSCContext*>(g_object_ref(context))](Outcome outcome) {
+        g_main_context_invoke(nullptr, finish_on_main, new PendingReply{reply, context, std::move(outcome)});
+    });
+
+    Request request;
+    request.name = string_property(message, "name");
+    const char* uri = webkit_web_view_get_uri(channel->view);
+    request.caller = {channel->window_label, channel->window_label, uri ? uri : ""};
+    try {
+        const std::string args = string_property(message, "args");
+        if (!args.empty()) request.args = Json::parse(args);
+        const std::string headers = string_property(message, "headers");
+        if (!headers.empty()) request.headers = Json::parse(headers).get<std::map<std::string, std::string>>();
+    } catch (const std::exception& error) {
+        answer.fail(std::string("malformed request: ") + error.what());
+        return TRUE;
+    }
+    request.body = bytes_property(message, "body");
+    channel->host.dispatch(std::move(request), answer);
+    return TRUE;
+}
+
+}  // namespace
+
+void attach_request_channel(WebKitUserContentManager* content, Host& host, const std::string& window_label,
+                            WebKitWebView* view) {
+    auto* channel = new Channel{host, window_label, view};
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
+    g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
+                          G_CALLBACK(on_message), channel,
+                          [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); },
+                          GConnectFlags(0));
+}
+
+}  // namespace vardeko

@@ -1,0 +1,61 @@
+#include "shell/host.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+namespace vardeko {
+
+Host::Host(const AppContext& context, KnownFolders folders, WindowBackend& windows)
+    : context_(context),
+      folders_(std::move(folders)),
+      windows_(windows),
+      workers_(std::make_unique<WorkerPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u))) {}
+
+Host::~Host() {
+    // Tasks still queued may reach into the services: let them finish before the services go.
+    workers_.reset();
+}
+
+void Host::add_service(std::unique_ptr<Service> service) { services_.push_back(std::move(service)); }
+
+void Host::setup_services() {
+    for (; services_set_up_ < services_.size(); ++services_set_up_) services_[services_set_up_]->setup(*this);
+}
+
+void Host::exit_services() {
+    for (std::size_t i = 0; i < services_set_up_; ++i) services_[i]->exit();
+    services_set_up_ = 0;
+}
+
+void Host::notify_window_created(const std::string& label) {
+    for (std::size_t i = 0; i < services_set_up_; ++i) services_[i]->window_created(label);
+}
+
+void Host::notify_window_destroying(const std::string& label) {
+    for (std::size_t i = 0; i < services_set_up_; ++i) services_[i]->window_destroying(label);
+}
+
+const Service* Host::find_service(std::string_view name) const {
+    for (const auto& s : services_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+void Host::dispatch(Request request, const Reply& reply) {
+    auto checked = context_.permissions.check(request.name, request.caller);
+    if (auto* refusal = std::get_if<Failure>(&checked)) {
+        reply.fail(refusal->message);
+        return;
+    }
+    request.grants = std::get<0>(std::move(checked));
+    const Service* service = find_service(request.service());
+    try {
+        if (service == nullptr || !service->handle(request, reply))
+            reply.fail("Command " + request.name + " is granted but not implemented by this host");
+    } catch (const std::exception& error) {
+        reply.fail(error.what());
+    }
+}
+
+}  // namespace vardeko

@@ -1,0 +1,66 @@
+#pragma once
+// What every service sees of the running shell.
+
+#include <memory>
+#include <vector>
+
+#include "platform/known_folders.h"
+#include "shell/app_context.h"
+#include "shell/event_bus.h"
+#include "shell/service.h"
+#include "shell/window_backend.h"
+#include "shell/worker_pool.h"
+
+namespace vardeko {
+
+class Host {
+public:
+    Host(const AppContext& context, KnownFolders folders, WindowBackend& windows);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    const AppContext& context() const { return context_; }
+    const KnownFolders& folders() const { return folders_; }
+    EventBus& events() { return events_; }
+    WorkerPool& workers() { return *workers_; }
+    WindowBackend& windows() { return windows_; }
+
+    // Services in registration order; registering records a service and sets nothing up.
+    void add_service(std::unique_ptr<Service> service);
+    // Sets up the services in registration order; a SetupError stops at the failing one.
+    void setup_services();
+    // Exit work of every service that was set up, in registration order.
+    void exit_services();
+    const Service* find_service(std::string_view name) const;
+
+    template <typename T>
+    T* service_of_type() const {
+        for (const auto& s : services_)
+            if (auto* typed = dynamic_cast<T*>(s.get())) return typed;
+        return nullptr;
+    }
+
+    // Scripts every page runs at document start, before its own; added by services during set-up.
+    void add_page_script(std::string source) { page_scripts_.push_back(std::move(source)); }
+    const std::vector<std::string>& page_scripts() const { return page_scripts_; }
+
+    // Tells every service that was set up.
+    void notify_window_created(const std::string& label);
+    void notify_window_destroying(const std::string& label);
+
+    // Checks and routes one page request; the reply is called exactly once.
+    void dispatch(Request request, const Reply& reply);
+
+private:
+    const AppContext& context_;
+    KnownFolders folders_;
+    WindowBackend& windows_;
+    EventBus events_;
+    std::vector<std::unique_ptr<Service>> services_;
+    std::size_t services_set_up_ = 0;
+    std::vector<std::string> page_scripts_;
+    std::unique_ptr<WorkerPool> workers_;
+};
+
+}  // namespace vardeko

@@ -1,0 +1,73 @@
+#pragma once
+// One page request as the shell hands it to a service, and the one-shot reply it answers with.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vardeko {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+// Who sent a request. Filled in by the channel from the sending web view, never from the request.
+struct Caller {
+    std::string window;   // window label
+    std::string webview;  // web view label
+    std::string url;      // the web view's current address
+};
+
+struct RequestGrant;
+
+struct Request {
+    std::string name;                          // "<service>|<operation>"
+    Json args = Json::object();                // JSON arguments (empty object with a raw body)
+    std::optional<Bytes> body;                 // raw body, when the page sent one
+    std::map<std::string, std::string> headers;
+    Caller caller;
+    std::vector<const RequestGrant*> grants;   // the grants that let the request through
+
+    std::string_view service() const { return std::string_view(name).substr(0, name.find('|')); }
+    std::string_view operation() const {
+        auto bar = name.find('|');
+        return bar == std::string::npos ? std::string_view() : std::string_view(name).substr(bar + 1);
+    }
+};
+
+struct Failure {
+    std::string message;
+};
+
+// A request ends with a JSON value, raw bytes or a failure text.
+using Outcome = std::variant<Json, Bytes, Failure>;
+
+// The one-shot answer of a request; safe to call from any thread, and to copy into a task.
+class Reply {
+public:
+    using Sink = std::function<void(Outcome)>;
+
+    explicit Reply(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+
+    void ok(Json value = nullptr) const { finish(Outcome(std::in_place_index<0>, std::move(value))); }
+    void bytes(Bytes data) const { finish(Outcome(std::in_place_index<1>, std::move(data))); }
+    void fail(std::string message) const { finish(Failure{std::move(message)}); }
+    void finish(Outcome outcome) const;
+
+private:
+    struct State {
+        explicit State(Sink s) : sink(std::move(s)) {}
+        Sink sink;
+        std::once_flag once;
+    };
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace vardeko

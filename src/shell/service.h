@@ -1,0 +1,56 @@
+#pragma once
+// A host service: a named set of operations the page may request, with set-up and exit work.
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "shell/request.h"
+
+namespace vardeko {
+
+class Host;
+
+// Thrown by a service's set-up; ends the start with the message.
+struct SetupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Service {
+public:
+    using Handler = std::function<void(Request&, const Reply&)>;
+
+    explicit Service(std::string name) : name_(std::move(name)) {}
+    virtual ~Service() = default;
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Called once, in registration order, before any window exists.
+    virtual void setup(Host&) {}
+    // Called once when the application exits, in registration order.
+    virtual void exit() {}
+    // A window was created (before it is first shown), or is about to be destroyed.
+    virtual void window_created(const std::string& /*label*/) {}
+    virtual void window_destroying(const std::string& /*label*/) {}
+
+    // Runs the operation; false when this service has no such operation.
+    bool handle(Request& request, const Reply& reply) const {
+        auto it = handlers_.find(std::string(request.operation()));
+        if (it == handlers_.end()) return false;
+        it->second(request, reply);
+        return true;
+    }
+
+protected:
+    void on(const std::string& operation, Handler handler) { handlers_[operation] = std::move(handler); }
+
+private:
+    std::string name_;
+    std::map<std::string, Handler> handlers_;
+};
+
+}  // namespace vardeko

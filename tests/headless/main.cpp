@@ -1,0 +1,141 @@
+// The headless host: the program's real services and dispatch behind a stdio transport.
+//
+// Each line on standard input is one request:
+//   {"id": 1, "name": "sql|select", "args": {...}, "headers": {...}, "body": "<base64>",
+//    "caller": {"window": "main", "webview": "main", "url": "app://localhost/"}}
+// "caller" stands for the web view that sends; without it the request comes from the page in "main".
+// Each line on standard output is an answer or an event:
+//   {"id": 1, "ok": <json>} | {"id": 1, "bytes": "<base64>"} | {"id": 1, "error": "<text>"}
+//   {"event": {...}, "handler": 7, "webview": "main"} | {"closed": "main"}
+// The host ends at the end of its input or when the window closes, after the services' exit work.
+
+#include <glib.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include "app/app_services.h"
+#include "app/report_schema.h"
+#include "headless/headless_windows.h"
+#include "shell/host.h"
+#include "shell/page_events.h"
+#include "shell/page_origin.h"
+
+using namespace vardeko;
+
+namespace {
+
+std::mutex output_lock;
+
+void write_line(const Json& message) {
+    const std::string line = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::lock_guard guard(output_lock);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string base64(const Bytes& bytes) {
+    gchar* text = g_base64_encode(bytes.data(), bytes.size());
+    std::string result(text);
+    g_free(text);
+    return result;
+}
+
+Bytes unbase64(const std::string& text) {
+    gsize length = 0;
+    guchar* data = g_base64_decode(text.c_str(), &length);
+    Bytes bytes(data, data + length);
+    g_free(data);
+    return bytes;
+}
+
+Request parse_request(const Json& line) {
+    Request request;
+    request.name = line.at("name").get<std::string>();
+    request.args = line.value("args", Json::object());
+    if (line.contains("headers")) request.headers = line.at("headers").get<std::map<std::string, std::string>>();
+    if (line.contains("body")) request.body = unbase64(line.at("body").get<std::string>());
+    const Json caller = line.value("caller", Json::object());
+    request.caller = {caller.value("window", "main"), caller.value("webview", "main"),
+                      caller.value("url", std::string(kPageOrigin) + "/")};
+    return request;
+}
+
+void answer(const Json& id, const Outcome& outcome) {
+    if (auto* failure = std::get_if<Failure>(&outcome)) {
+        write_line({{"id", id}, {"error", failure->message}});
+    } else if (auto* bytes = std::get_if<Bytes>(&outcome)) {
+        write_line({{"id", id}, {"bytes", base64(*bytes)}});
+    } else {
+        write_line({{"id", id}, {"ok", std::get<Json>(outcome)}});
+    }
+}
+
+}  // namespace
+
+int main() {
+    AppContext context = build_app_context();
+    std::mutex closed_lock;
+    std::condition_variable closed_signal;
+    bool closed = false;
+
+    Host* host_ptr = nullptr;
+    headless::HeadlessWindows windows([&](const std::string& label) {
+        // The page decides while it listens for close requests, as in the real window.
+        if (host_ptr->events().has_listener(kCloseRequestedEvent, label)) {
+            host_ptr->events().emit_to(label, kCloseRequestedEvent, nullptr);
+            return;
+        }
+        host_ptr->notify_window_destroying(label);
+        write_line({{"closed", label}});
+        std::lock_guard guard(closed_lock);
+        closed = true;
+        closed_signal.notify_all();
+    });
+    Host host(context, KnownFolders::for_identifier(context.config.identifier), windows);
+    host_ptr = &host;
+    host.events().set_delivery([](const std::string& webview, std::uint64_t handler, const Json& event) {
+        write_line({{"event", event}, {"handler", handler}, {"webview", webview}});
+    });
+
+    AppBuilder builder;
+    register_app_services(builder, report_database_migrations());
+    for (auto& service : builder.take_services()) host.add_service(std::move(service));
+    try {
+        host.setup_services();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error while running the application: %s\n", error.what());
+        return 101;
+    }
+    host.notify_window_created("main");
+
+    std::thread reader([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.empty()) continue;
+            Json id;
+            try {
+                const Json message = Json::parse(line);
+                id = message.at("id");
+                host.dispatch(parse_request(message), Reply([id](Outcome outcome) { answer(id, outcome); }));
+            } catch (const std::exception& error) {
+                write_line({{"id", id}, {"error", std::string("malformed request: ") + error.what()}});
+            }
+        }
+        std::lock_guard guard(closed_lock);
+        closed = true;
+        closed_signal.notify_all();
+    });
+    {
+        std::unique_lock guard(closed_lock);
+        closed_signal.wait(guard, [&] { return closed; });
+    }
+    host.exit_services();
+    std::fflush(stdout);
+    // The reader may still wait for input that will never come.
+    reader.detach();
+    std::_Exit(0);
+}
