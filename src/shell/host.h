@@ -7,6 +7,7 @@
 #include "platform/known_folders.h"
 #include "shell/app_context.h"
 #include "shell/event_bus.h"
+#include "shell/file_grants.h"
 #include "shell/service.h"
 #include "shell/window_backend.h"
 #include "shell/worker_pool.h"
@@ -25,6 +26,7 @@ public:
     EventBus& events() { return events_; }
     WorkerPool& workers() { return *workers_; }
     WindowBackend& windows() { return windows_; }
+    FileGrants& file_grants() { return file_grants_; }
 
     // Services in registration order; registering records a service and sets nothing up.
     void add_service(std::unique_ptr<Service> service);
@@ -57,6 +59,7 @@ private:
     KnownFolders folders_;
     WindowBackend& windows_;
     EventBus events_;
+    FileGrants file_grants_;
     std::vector<std::unique_ptr<Service>> services_;
     std::size_t services_set_up_ = 0;
     std::vector<std::string> page_scripts_;

@@ -1,0 +1,28 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from "vite";
+import solid from "vite-plugin-solid";
+
+export default defineConfig({
+  base: "/",
+  plugins: [solid()],
+  // The host serves dist/ as it is; nothing is copied in besides the bundle.
+  publicDir: false,
+  build: {
+    outDir: "../dist",
+    emptyOutDir: true,
+    // The icon is linked from index.html and must stay a file of its own.
+    assetsInlineLimit: 0,
+    sourcemap: false,
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      output: {
+        // One script for the whole page: the host loads it from disk, where
+        // extra chunks gain nothing.
+        inlineDynamicImports: true,
+      },
+    },
+  },
+  test: {
+    environment: "jsdom",
+  },
+});
