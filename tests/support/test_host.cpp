@@ -52,7 +52,8 @@ void point_environment_at(const fs::path& home) {
 
 }  // namespace
 
-TestHost::TestHost(std::function<void(AppBuilder&)> register_services)
+TestHost::TestHost(std::function<void(AppBuilder&)> register_services,
+                   std::function<void(const KnownFolders&)> prepare)
     : context_((point_environment_at(home_.path()), build_app_context())),
       windows_([this](const std::string& label) { host_->notify_window_destroying(label); }) {
     host_ = std::make_unique<Host>(context_, KnownFolders::for_identifier(context_.config.identifier), windows_);
@@ -63,6 +64,7 @@ TestHost::TestHost(std::function<void(AppBuilder&)> register_services)
     AppBuilder builder;
     register_services(builder);
     for (auto& service : builder.take_services()) host_->add_service(std::move(service));
+    if (prepare) prepare(host_->folders());
     setup();
 }
 

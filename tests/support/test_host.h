@@ -44,8 +44,10 @@ struct Event {
 
 class TestHost {
 public:
-    // Sets HOME and the XDG folders to a fresh temporary home before the services are made.
-    explicit TestHost(std::function<void(AppBuilder&)> register_services);
+    // Sets HOME and the XDG folders to a fresh temporary home before the services are made;
+    // `prepare` may lay files into that home before the services are set up.
+    explicit TestHost(std::function<void(AppBuilder&)> register_services,
+                      std::function<void(const KnownFolders&)> prepare = {});
     ~TestHost();
 
     Host& host() { return *host_; }

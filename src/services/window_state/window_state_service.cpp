@@ -1,6 +1,8 @@
 #include "services/window_state/window_state_service.h"
 
 #include <fstream>
+#include <limits>
+#include <stdexcept>
 #include <sstream>
 
 #include "shell/host.h"
@@ -21,14 +23,24 @@ OrderedJson to_file_form(const WindowGeometry& s) {
                        {"fullscreen", s.fullscreen}};
 }
 
+// nlohmann converts numbers silently; a value outside the field's type makes the file malformed.
+template <typename Int>
+Int integer_field(const Json& j, const char* name) {
+    const Json& value = j.at(name);
+    if (!value.is_number_integer()) throw std::out_of_range(name);
+    const auto wide = value.get<std::int64_t>();
+    if (wide < std::numeric_limits<Int>::min() || wide > std::numeric_limits<Int>::max()) throw std::out_of_range(name);
+    return static_cast<Int>(wide);
+}
+
 WindowGeometry from_file_form(const Json& j) {
     WindowGeometry s;
-    s.width = j.at("width").get<std::uint32_t>();
-    s.height = j.at("height").get<std::uint32_t>();
-    s.x = j.at("x").get<std::int32_t>();
-    s.y = j.at("y").get<std::int32_t>();
-    s.prev_x = j.at("prev_x").get<std::int32_t>();
-    s.prev_y = j.at("prev_y").get<std::int32_t>();
+    s.width = integer_field<std::uint32_t>(j, "width");
+    s.height = integer_field<std::uint32_t>(j, "height");
+    s.x = integer_field<std::int32_t>(j, "x");
+    s.y = integer_field<std::int32_t>(j, "y");
+    s.prev_x = integer_field<std::int32_t>(j, "prev_x");
+    s.prev_y = integer_field<std::int32_t>(j, "prev_y");
     s.maximized = j.at("maximized").get<bool>();
     s.visible = j.at("visible").get<bool>();
     s.decorated = j.at("decorated").get<bool>();
@@ -45,7 +57,7 @@ std::optional<std::map<std::string, WindowGeometry>> parse_window_states(const s
         std::map<std::string, WindowGeometry> states;
         for (const auto& [label, state] : j.items()) states.emplace(label, from_file_form(state));
         return states;
-    } catch (const Json::exception&) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }
