@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: all deps web host run test test-host test-web test-e2e bench clean
+.PHONY: all deps web host run test test-host test-web test-e2e test-windows-resources bench clean
 
 all: web host
 
@@ -20,13 +20,16 @@ run: deps all
 	$(BUILD)/vardeko
 
 test: deps all
-	$(MAKE) test-host test-web test-e2e
+	$(MAKE) test-host test-web test-e2e test-windows-resources
 
 test-host:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-web:
 	cd web && VARDEKO_HEADLESS=$(CURDIR)/$(BUILD)/vardeko-headless npm test
+
+test-windows-resources:
+	scripts/check-windows-resources
 
 test-e2e:
 	cd e2e && xvfb-run -a --server-args="-screen 0 1280x1024x24" npm test

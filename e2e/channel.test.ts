@@ -1,0 +1,54 @@
+// The page's request channel and host events, from a page in the real program.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+
+// Runs in the page: one request through the channel, answering [answer] or ["error", text].
+const request = `
+  const [name, args, done] = arguments;
+  window.webkit.messageHandlers.vardeko.postMessage({ name, args: JSON.stringify(args) })
+    .then((answer) => done([JSON.parse(answer)]), (error) => done(["error", error.message]));
+`;
+
+describe("the request channel", () => {
+  let home: TempHome;
+  let program: RunningProgram;
+  beforeAll(async () => {
+    home = makeTempHome();
+    program = await startProgram(home);
+  });
+  afterAll(async () => {
+    await program.quit();
+    home.remove();
+  });
+
+  it("answers a granted request and refuses one that is not granted", async () => {
+    const { driver } = program;
+    expect(await driver.executeAsyncScript(request, "app|version", {})).toEqual(["1.0.1"]);
+    expect(await driver.executeAsyncScript(request, "window|destroy", {})).toEqual([
+      "error",
+      "Command window|destroy not allowed by ACL",
+    ]);
+  });
+
+  it("places the page constants before the page's script runs", async () => {
+    expect(await program.driver.executeScript("return window.__VARDEKO__")).toEqual({
+      windowLabel: "main",
+      webviewLabel: "main",
+      pathSeparator: "/",
+      pathDelimiter: ":",
+    });
+  });
+
+  it("delivers a host event to the callback the page registered", async () => {
+    const received = await program.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const channel = window.webkit.messageHandlers.vardeko;
+      window.__VARDEKO_CALLBACKS__.set(41, (event) => done(event));
+      channel.postMessage({ name: "event|listen", args: JSON.stringify({ event: "e2e://ping", handler: 41 }) })
+        .then(() => channel.postMessage({
+          name: "event|emit", args: JSON.stringify({ event: "e2e://ping", payload: { ok: true } }) }));
+    `);
+    expect(received).toMatchObject({ event: "e2e://ping", payload: { ok: true } });
+  });
+});

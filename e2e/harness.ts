@@ -1,0 +1,97 @@
+// Starts the real program under the WebKit WebDriver with a temporary home, and drives its page.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+import { Builder, Capabilities, type WebDriver } from "selenium-webdriver";
+
+export const programPath = resolve(process.env.VARDEKO_PROGRAM ?? join(process.cwd(), "../build/vardeko"));
+
+export interface TempHome {
+  path: string;
+  configFolder: string;
+  dataFolder: string;
+  env: NodeJS.ProcessEnv;
+  remove(): void;
+}
+
+export function makeTempHome(): TempHome {
+  const path = mkdtempSync(join(tmpdir(), "vardeko-e2e-"));
+  const env = {
+    ...process.env,
+    HOME: path,
+    XDG_CONFIG_HOME: join(path, ".config"),
+    XDG_DATA_HOME: join(path, ".local/share"),
+    XDG_CACHE_HOME: join(path, ".cache"),
+    XDG_RUNTIME_DIR: join(path, "run"),
+    GSETTINGS_BACKEND: "memory",
+    // No session bus: without it neither an accessibility bus nor a bus left over by an earlier run
+    // reaches the web process's sandbox.
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(path, "run", "no-bus")}`,
+    NO_AT_BRIDGE: "1",
+  };
+  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+  return {
+    path,
+    configFolder: join(env.XDG_CONFIG_HOME, "com.tobrel.vardeko"),
+    dataFolder: join(env.XDG_DATA_HOME, "com.tobrel.vardeko"),
+    env,
+    remove: () => rmSync(path, { recursive: true, force: true }),
+  };
+}
+
+function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      server.close(() => (typeof address === "object" && address ? done(address.port) : fail(new Error("no port"))));
+    });
+  });
+}
+
+async function waitForDriver(url: string, driver: ChildProcess): Promise<void> {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
+    try {
+      if ((await fetch(`${url}/status`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+export interface RunningProgram {
+  driver: WebDriver;
+  /** Ends the session, which closes the window; resolves once the program has done its exit work. */
+  quit(): Promise<void>;
+}
+
+export async function startProgram(home: TempHome): Promise<RunningProgram> {
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  const webdriver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: home.env,
+    stdio: ["ignore", "inherit", "inherit"],
+  });
+  await waitForDriver(url, webdriver);
+  const capabilities = new Capabilities({
+    browserName: "vardeko",
+    "webkitgtk:browserOptions": { binary: programPath, args: [] },
+  });
+  const driver = await new Builder().usingServer(url).withCapabilities(capabilities).build();
+  await driver.wait(async () => (await driver.executeScript("return document.readyState")) === "complete", 10_000);
+  return {
+    driver,
+    async quit() {
+      await driver.quit();
+      await new Promise((r) => setTimeout(r, 500));
+      webdriver.kill();
+      await new Promise((r) => webdriver.once("exit", r));
+    },
+  };
+}
