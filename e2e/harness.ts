@@ -1,6 +1,6 @@
 // Starts the real program under the WebKit WebDriver with a temporary home, and drives its page.
-import { spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -38,7 +38,8 @@ export function makeTempHome(): TempHome {
     configFolder: join(env.XDG_CONFIG_HOME, "com.tobrel.vardeko"),
     dataFolder: join(env.XDG_DATA_HOME, "com.tobrel.vardeko"),
     env,
-    remove: () => rmSync(path, { recursive: true, force: true }),
+    // The web view's helper processes may still be writing their caches for a moment.
+    remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
   };
 }
 
@@ -65,6 +66,22 @@ async function waitForDriver(url: string, driver: ChildProcess): Promise<void> {
   throw new Error("WebKitWebDriver did not start");
 }
 
+// The program is the driver's child; its own helper processes end with it.
+function childrenOf(pid: number): number[] {
+  try {
+    return execFileSync("pgrep", ["-P", String(pid)]).toString().split(/\s+/).filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+async function waitForExit(pids: number[], timeoutMs = 10_000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (pids.some((pid) => existsSync(`/proc/${pid}`)) && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 export interface RunningProgram {
   driver: WebDriver;
   /** Ends the session, which closes the window; resolves once the program has done its exit work. */
@@ -88,8 +105,9 @@ export async function startProgram(home: TempHome): Promise<RunningProgram> {
   return {
     driver,
     async quit() {
+      const program = childrenOf(webdriver.pid!);
       await driver.quit();
-      await new Promise((r) => setTimeout(r, 500));
+      await waitForExit(program);
       webdriver.kill();
       await new Promise((r) => webdriver.once("exit", r));
     },
