@@ -1,5 +1,6 @@
 #pragma once
-// The shell's own services: application identity, paths, events and the page's window.
+// The shell's own services: application identity, paths, events, the page's window and the release of
+// what the host holds for the page.
 
 #include "shell/app_builder.h"
 

@@ -8,6 +8,7 @@
 #include "shell/app_context.h"
 #include "shell/event_bus.h"
 #include "shell/file_grants.h"
+#include "shell/resource_table.h"
 #include "shell/service.h"
 #include "shell/window_backend.h"
 #include "shell/worker_pool.h"
@@ -27,6 +28,7 @@ public:
     WorkerPool& workers() { return *workers_; }
     WindowBackend& windows() { return windows_; }
     FileGrants& file_grants() { return file_grants_; }
+    ResourceTable& resources() { return resources_; }
 
     // Services in registration order; registering records a service and sets nothing up.
     void add_service(std::unique_ptr<Service> service);
@@ -60,6 +62,7 @@ private:
     WindowBackend& windows_;
     EventBus events_;
     FileGrants file_grants_;
+    ResourceTable resources_;
     std::vector<std::unique_ptr<Service>> services_;
     std::size_t services_set_up_ = 0;
     std::vector<std::string> page_scripts_;
