@@ -1,0 +1,12 @@
+#pragma once
+// The host's form of a system failure: the system's message, then its code.
+
+#include <string>
+#include <system_error>
+
+namespace vardeko {
+
+// "<message> (os error <code>)", for example "Permission denied (os error 13)".
+std::string os_error_text(const std::error_code& error);
+
+}  // namespace vardeko
