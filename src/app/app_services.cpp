@@ -3,12 +3,14 @@
 #include "app/report_schema.h"
 #include "services/opener/opener_service.h"
 #include "services/shell_services.h"
+#include "services/store/store_service.h"
 #include "services/window_state/window_state_service.h"
 
 namespace vardeko {
 
 void register_app_services(AppBuilder& builder, MigrationList /*migrations*/) {
     builder.service<WindowStateService>();
+    builder.service<StoreService>();
     builder.service<OpenerService>();
     add_shell_services(builder);
 }

@@ -1,0 +1,43 @@
+#include "services/store/store_file.h"
+
+#include <string_view>
+#include <system_error>
+
+#include "platform/os_error.h"
+#include "platform/whole_file.h"
+#include "services/store/store_format.h"
+
+namespace vardeko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+Json read_store_file(const fs::path& path) {
+    std::string text;
+    try {
+        text = read_file(path);
+    } catch (const std::system_error& error) {
+        throw StoreError(os_error_text(error.code()));
+    }
+    // The JSON reader would skip the mark; the file format has none, so such a file is not a store.
+    if (text.starts_with(kByteOrderMark)) throw StoreError("the store file begins with a byte-order mark");
+    Json entries = Json::parse(text, nullptr, false);
+    if (!entries.is_object()) throw StoreError("the store file does not hold a JSON object");
+    return entries;
+}
+
+void write_store_file(const fs::path& path, const Json& entries) {
+    try {
+        fs::create_directories(path.parent_path());
+        replace_file(path, format_store(entries));
+    } catch (const std::system_error& error) {
+        throw StoreError(os_error_text(error.code()));
+    }
+}
+
+}  // namespace vardeko

@@ -1,0 +1,24 @@
+#pragma once
+// Reading a settings store's entries from its file and writing them back.
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "shell/request.h"
+
+namespace vardeko {
+
+// A store file that cannot be read or written; the text is what the page gets.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The file's top-level object. Throws StoreError when the file is missing or unreadable, or does not
+// hold exactly one JSON object (a leading byte-order mark included).
+Json read_store_file(const std::filesystem::path& path);
+
+// Creates the folder when missing and replaces the file with the entries in the file's layout.
+// Throws StoreError with the system's message and code; the file is then as it was.
+void write_store_file(const std::filesystem::path& path, const Json& entries);
+
+}  // namespace vardeko

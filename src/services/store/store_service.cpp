@@ -1,0 +1,178 @@
+#include "services/store/store_service.h"
+
+#include <utility>
+
+#include "services/store/store_file.h"
+#include "shell/host.h"
+#include "shell/logging.h"
+
+namespace vardeko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLogTarget = "vardeko::store";
+
+std::string key_of(const Json& args) { return args.at("key").get<std::string>(); }
+
+}  // namespace
+
+StoreService::StoreService() : Service("store") {
+    on("load", [this](Request& request, const Reply& reply) {
+        const auto path = resolve(request.args.at("path").get<std::string>());
+        answer(reply, [this, path] { return open(path); });
+    });
+    on("get_store", [this](Request& request, const Reply& reply) {
+        const auto path = resolve(request.args.at("path").get<std::string>());
+        answer(reply, [this, path]() -> Json {
+            auto it = ids_by_path_.find(path);
+            return it == ids_by_path_.end() ? Json() : Json(it->second);
+        });
+    });
+    on_store("get", [](Store& s, const Json& args) {
+        auto it = s.entries.find(key_of(args));
+        return it == s.entries.end() ? Json::array({nullptr, false}) : Json::array({*it, true});
+    });
+    on_store("set", [this](Store& s, const Json& args) {
+        const auto key = key_of(args);
+        s.entries[key] = args.at("value");
+        changed(s, key, s.entries[key], true);
+        return Json();
+    });
+    on_store("save", [this](Store& s, const Json&) {
+        thread_.cancel(s.id);
+        write_store_file(s.path, s.entries);
+        return Json();
+    });
+    on_store("has", [](Store& s, const Json& args) { return Json(s.entries.contains(key_of(args))); });
+    on_store("delete", [this](Store& s, const Json& args) {
+        const auto key = key_of(args);
+        const bool existed = s.entries.erase(key) > 0;
+        if (existed) changed(s, key, nullptr, false);
+        return Json(existed);
+    });
+    // Without defaults to go back to, a reset empties the store as a clear does.
+    for (const char* operation : {"clear", "reset"}) {
+        on_store(operation, [this](Store& s, const Json&) {
+            const Json removed = std::exchange(s.entries, Json::object());
+            for (const auto& [key, value] : removed.items()) changed(s, key, nullptr, false);
+            return Json();
+        });
+    }
+    on_store("keys", [](Store& s, const Json&) {
+        Json keys = Json::array();
+        for (const auto& [key, value] : s.entries.items()) keys.push_back(key);
+        return keys;
+    });
+    on_store("values", [](Store& s, const Json&) {
+        Json values = Json::array();
+        for (const auto& value : s.entries) values.push_back(value);
+        return values;
+    });
+    on_store("entries", [](Store& s, const Json&) {
+        Json entries = Json::array();
+        for (const auto& [key, value] : s.entries.items()) entries.push_back(Json::array({key, value}));
+        return entries;
+    });
+    on_store("length", [](Store& s, const Json&) { return Json(s.entries.size()); });
+    // Unlike the first fill, a file that cannot be read fails the reload and the entries stay.
+    on_store("reload", [this](Store& s, const Json&) {
+        s.entries = read_store_file(s.path);
+        thread_.cancel(s.id);
+        return Json();
+    });
+}
+
+void StoreService::on_store(const std::string& operation, StoreOperation run) {
+    on(operation, [this, run = std::move(run)](Request& request, const Reply& reply) {
+        const auto id = request.args.at("rid").get<ResourceId>();
+        answer(reply, [this, run, id, args = std::move(request.args)] { return run(store(id), args); });
+    });
+}
+
+void StoreService::answer(const Reply& reply, std::function<Json()> work) {
+    thread_.post([reply, work = std::move(work)] {
+        try {
+            reply.ok(work());
+        } catch (const std::exception& error) {
+            reply.fail(error.what());
+        }
+    });
+}
+
+fs::path StoreService::resolve(const std::string& name) const {
+    fs::path path(name);
+    if (path.is_relative()) {
+        const auto& app_data = host_->folders().app_data;
+        if (!app_data) throw StoreError("unknown path");
+        path = *app_data / path;
+    }
+    // One store per file, however the page spells its name.
+    return path.lexically_normal();
+}
+
+StoreService::Store& StoreService::store(ResourceId id) {
+    auto it = stores_.find(id);
+    if (it == stores_.end()) throw StoreError(invalid_resource_text(id));
+    return it->second;
+}
+
+ResourceId StoreService::open(const fs::path& path) {
+    if (auto it = ids_by_path_.find(path); it != ids_by_path_.end()) return it->second;
+    Json entries = Json::object();
+    try {
+        entries = read_store_file(path);
+    } catch (const StoreError&) {
+        // A missing or unusable file is an empty store, overwritten at the next save.
+    }
+    const ResourceId id = host_->resources().add([this](ResourceId id) { thread_.post([this, id] { close(id); }); });
+    stores_.emplace(id, Store{path, id, std::move(entries)});
+    ids_by_path_.emplace(path, id);
+    return id;
+}
+
+void StoreService::close(ResourceId id) {
+    auto it = stores_.find(id);
+    if (it == stores_.end()) return;
+    // A change still waiting for its automatic save is written now rather than lost.
+    if (thread_.cancel(id)) save_quietly(id);
+    ids_by_path_.erase(it->second.path);
+    stores_.erase(it);
+}
+
+void StoreService::changed(Store& s, const std::string& key, const Json& value, bool exists) {
+    host_->events().emit(kStoreChangeEvent, {{"path", s.path.string()},
+                                             {"resourceId", s.id},
+                                             {"key", key},
+                                             {"value", value},
+                                             {"exists", exists}});
+    save_later(s.id);
+}
+
+void StoreService::save_later(ResourceId id) {
+    thread_.post_after(id, kStoreSaveDelay, [this, id] { save_quietly(id); });
+}
+
+void StoreService::save_quietly(ResourceId id) {
+    auto it = stores_.find(id);
+    if (it == stores_.end()) return;
+    try {
+        write_store_file(it->second.path, it->second.entries);
+    } catch (const StoreError&) {
+        // Nobody waits for an automatic save; the next save or the exit tries again.
+    }
+}
+
+void StoreService::exit() {
+    thread_.stop();
+    for (const auto& [id, s] : stores_) {
+        try {
+            write_store_file(s.path, s.entries);
+        } catch (const StoreError& error) {
+            log_at(LogLevel::Error, kLogTarget, "failed to save store {} with error {}", s.path.string(), error.what());
+        }
+    }
+}
+
+}  // namespace vardeko

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+
+#include "headless/headless_windows.h"
+#include "platform/whole_file.h"
+#include "services/shell_services.h"
+#include "services/store/store_service.h"
+#include "shell/logging.h"
+#include "support/test_host.h"
+
+namespace vardeko {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestHost;
+
+class StoreServiceTest : public ::testing::Test {
+protected:
+    TestHost test{[](AppBuilder& b) {
+        b.service<StoreService>();
+        add_shell_services(b);
+    }};
+
+    fs::path data_file(const std::string& name = "vardeko.dat") const { return *test.folders().app_data / name; }
+    Json open(const std::string& name = "vardeko.dat") { return test.ok("store|load", {{"path", name}}); }
+    Json get(const Json& rid, const std::string& key) { return test.ok("store|get", {{"rid", rid}, {"key", key}}); }
+    void set(const Json& rid, const std::string& key, Json value) {
+        test.ok("store|set", {{"rid", rid}, {"key", key}, {"value", std::move(value)}});
+    }
+    void save(const Json& rid) { test.ok("store|save", {{"rid", rid}}); }
+    // Closes the store; the load after it runs once the close is done, so the file then shows its effect.
+    void close(const Json& rid) {
+        test.ok("resources|close", {{"rid", rid}});
+        open("barrier.dat");
+    }
+    // The names in the folder, the store's own file included: a failed write must leave no other.
+    std::vector<std::string> folder_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(*test.folders().app_data))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(StoreServiceTest, FirstRunFindsNothingAndTheExitWritesAnEmptyObject) {
+    const auto rid = open();
+    EXPECT_EQ(get(rid, "config"), Json::parse("[null, false]"));
+    EXPECT_FALSE(fs::exists(data_file()));
+    test.exit();
+    EXPECT_EQ(testing::read_file(data_file()), "{}");
+}
+
+TEST_F(StoreServiceTest, FillsFromTheFileOrStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char* entries;
+    };
+    const Case cases[] = {
+        {"plain.dat", R"({"config": {"daysToShow": 30}})", R"({"config": {"daysToShow": 30}})"},
+        {"bad.dat", "not json", "{}"},
+        {"bom.dat", "\xEF\xBB\xBF{\"config\": 1}", "{}"},
+        {"array.dat", "[1, 2]", "{}"},
+        {"twice.dat", R"({"a": 1, "a": 2})", R"({"a": 2})"},
+        {"trailing.dat", R"({"a": 1} x)", "{}"},
+    };
+    for (const auto& c : cases) {
+        testing::write_file(data_file(c.name), c.contents);
+        const auto rid = open(c.name);
+        const Json expected = Json::parse(c.entries);
+        EXPECT_EQ(test.ok("store|length", {{"rid", rid}}), expected.size()) << c.name;
+        for (const auto& [key, value] : expected.items()) EXPECT_EQ(get(rid, key), Json::array({value, true})) << c.name;
+        // The file keeps what it held until the store is written.
+        EXPECT_EQ(testing::read_file(data_file(c.name)), c.contents) << c.name;
+        save(rid);
+        EXPECT_EQ(Json::parse(testing::read_file(data_file(c.name))), expected) << c.name;
+    }
+    EXPECT_EQ(testing::read_file(data_file("bom.dat")), "{}");
+}
+
+TEST_F(StoreServiceTest, OrdersMembersByNameInWhatItGivesBackAndInTheFile) {
+    const auto rid = open();
+    // The page's own order: fields as declared, the domains as added.
+    set(rid, "config", Json::parse(R"({"locale": "en", "daysToShow": 30, "domainToShow": "", "configOnDomain": {
+        "zeta.example": {"serverAddresses": "192.0.2.1\n192.0.2.2", "pathSource": "/in/z", "pathProcessed": "/done/z"},
+        "alpha.example": {"serverAddresses": "192.0.2.9", "pathSource": "/in/a", "pathProcessed": "/done/a"}}})"));
+    EXPECT_EQ(get(rid, "config").at(0).dump(),
+              R"({"configOnDomain":{"alpha.example":{"pathProcessed":"/done/a","pathSource":"/in/a",)"
+              R"("serverAddresses":"192.0.2.9"},"zeta.example":{"pathProcessed":"/done/z","pathSource":"/in/z",)"
+              R"("serverAddresses":"192.0.2.1\n192.0.2.2"}},"daysToShow":30,"domainToShow":"","locale":"en"})");
+    save(rid);
+    EXPECT_EQ(testing::read_file(data_file()),
+              "{\n"
+              "  \"config\": {\n"
+              "    \"configOnDomain\": {\n"
+              "      \"alpha.example\": {\n"
+              "        \"pathProcessed\": \"/done/a\",\n"
+              "        \"pathSource\": \"/in/a\",\n"
+              "        \"serverAddresses\": \"192.0.2.9\"\n"
+              "      },\n"
+              "      \"zeta.example\": {\n"
+              "        \"pathProcessed\": \"/done/z\",\n"
+              "        \"pathSource\": \"/in/z\",\n"
+              "        \"serverAddresses\": \"192.0.2.1\\n192.0.2.2\"\n"
+              "      }\n"
+              "    },\n"
+              "    \"daysToShow\": 30,\n"
+              "    \"domainToShow\": \"\",\n"
+              "    \"locale\": \"en\"\n"
+              "  }\n"
+              "}");
+}
+
+TEST_F(StoreServiceTest, AStoredNullIsPresent) {
+    const auto rid = open();
+    set(rid, "config", nullptr);
+    EXPECT_EQ(get(rid, "config"), Json::parse("[null, true]"));
+    EXPECT_EQ(test.ok("store|has", {{"rid", rid}, {"key", "config"}}), true);
+}
+
+TEST_F(StoreServiceTest, OneStorePerFileHoweverItIsNamed) {
+    const auto rid = open();
+    set(rid, "config", 1);
+    EXPECT_EQ(open(), rid);
+    EXPECT_EQ(open("sub/../vardeko.dat"), rid);
+    EXPECT_EQ(open(data_file().string()), rid);
+    EXPECT_EQ(get(open(), "config"), Json::parse("[1, true]"));  // seen before any write
+
+    const auto other = open("other.dat");
+    EXPECT_NE(other, rid);
+    EXPECT_EQ(test.ok("store|get_store", {{"path", "./vardeko.dat"}}), rid);
+    EXPECT_EQ(test.ok("store|get_store", {{"path", "never.dat"}}), nullptr);
+}
+
+TEST_F(StoreServiceTest, RefusesIdsThatNameNoOpenStore) {
+    const auto rid = open();
+    const char* operations[] = {"get", "set", "save", "has", "delete", "clear", "reset",
+                                "keys", "values", "entries", "length", "reload"};
+    for (const char* operation : operations)
+        EXPECT_EQ(test.error(std::string("store|") + operation, {{"rid", 99}, {"key", "k"}, {"value", 1}}),
+                  "The resource id 99 is invalid.")
+            << operation;
+    EXPECT_EQ(test.error("resources|close", {{"rid", 99}}), "The resource id 99 is invalid.");
+    close(rid);
+    EXPECT_EQ(test.error("store|get", {{"rid", rid}, {"key", "k"}}),
+              "The resource id " + rid.dump() + " is invalid.");
+}
+
+TEST_F(StoreServiceTest, ASetTellsThePage) {
+    test.ok("event|listen", {{"event", kStoreChangeEvent}, {"target", {{"kind", "Any"}}}, {"handler", 5}});
+    const auto rid = open();
+    set(rid, "config", {{"daysToShow", 30}});
+    const auto events = test.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event.at("payload"), (Json{{"path", data_file().string()},
+                                                   {"resourceId", rid},
+                                                   {"key", "config"},
+                                                   {"value", {{"daysToShow", 30}}},
+                                                   {"exists", true}}));
+}
+
+TEST_F(StoreServiceTest, AChangeIsWrittenWithoutASave) {
+    const auto rid = open();
+    set(rid, "config", 30);
+    for (int i = 0; i < 2000 && !fs::exists(data_file()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(testing::read_file(data_file()), "{\n  \"config\": 30\n}");
+}
+
+TEST_F(StoreServiceTest, ASaveLeavesNoAutomaticSaveWaiting) {
+    const auto rid = open();
+    set(rid, "config", 30);
+    save(rid);
+    testing::write_file(data_file(), "written elsewhere");
+    // Closing writes a store only when an automatic save still waits for it.
+    close(rid);
+    EXPECT_EQ(testing::read_file(data_file()), "written elsewhere");
+}
+
+TEST_F(StoreServiceTest, ClosingWritesAWaitingChangeAndAReopenReadsTheFile) {
+    const auto rid = open();
+    set(rid, "config", 30);
+    close(rid);
+    const auto reopened = open();
+    EXPECT_NE(reopened, rid);
+    EXPECT_EQ(get(reopened, "config"), Json::parse("[30, true]"));
+}
+
+TEST_F(StoreServiceTest, AFailedSaveLeavesMemoryAndFileAsTheyWere) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> prepare;
+        std::function<std::string(const fs::path&)> state;  // what must not change
+        const char* error;
+    };
+    const auto contents = [](const fs::path& p) { return testing::read_file(p); };
+    const Case cases[] = {
+        // The new file beside it would need a longer name than the system allows.
+        {std::string(250, 'n'), [](const fs::path& p) { testing::write_file(p, "{\"config\": 1}"); }, contents,
+         "File name too long (os error 36)"},
+        // Nothing can take the place of a folder.
+        {"folder.dat", [](const fs::path& p) { testing::write_file(p / "inside", "x"); },
+         [&](const fs::path& p) { return contents(p / "inside"); }, "Is a directory (os error 21)"},
+        {"file.dat/vardeko.dat", [](const fs::path& p) { testing::write_file(p.parent_path(), "a file"); },
+         [&](const fs::path& p) { return contents(p.parent_path()); }, "Not a directory (os error 20)"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = data_file(c.name);
+        c.prepare(path);
+        const auto before = c.state(path);
+        const auto names_before = folder_names();
+        const auto rid = open(c.name);
+        set(rid, "config", 2);
+        EXPECT_EQ(test.error("store|save", {{"rid", rid}}), c.error) << c.name;
+        EXPECT_EQ(c.state(path), before) << c.name;
+        EXPECT_EQ(folder_names(), names_before) << c.name;
+        EXPECT_EQ(get(rid, "config"), Json::parse("[2, true]")) << c.name;
+    }
+}
+
+TEST_F(StoreServiceTest, TheExitLogsAStoreItCannotWrite) {
+    std::vector<LogRecord> records;
+    install_log_sink([&](const LogRecord& r) { records.push_back(r); });
+    testing::write_file(data_file("folder.dat") / "inside", "x");
+    open("folder.dat");
+    open();
+    test.exit();
+    install_log_sink(nullptr);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, LogLevel::Error);
+    EXPECT_EQ(records[0].message,
+              "failed to save store " + data_file("folder.dat").string() + " with error Is a directory (os error 21)");
+    EXPECT_EQ(testing::read_file(data_file()), "{}");  // the other store is still written
+}
+
+TEST_F(StoreServiceTest, ListsChangesAndReloadsEntries) {
+    const auto rid = open();
+    const auto call = [&](const char* operation, Json args = Json::object()) {
+        args["rid"] = rid;
+        return test.ok(std::string("store|") + operation, args);
+    };
+    set(rid, "b", 2);
+    set(rid, "a", {{"x", 1}});
+    EXPECT_EQ(call("keys"), Json::parse(R"(["a", "b"])"));
+    EXPECT_EQ(call("values"), Json::parse(R"([{"x": 1}, 2])"));
+    EXPECT_EQ(call("entries"), Json::parse(R"([["a", {"x": 1}], ["b", 2]])"));
+    EXPECT_EQ(call("length"), 2);
+    EXPECT_EQ(call("delete", {{"key", "b"}}), true);
+    EXPECT_EQ(call("delete", {{"key", "b"}}), false);
+    EXPECT_EQ(call("has", {{"key", "b"}}), false);
+    call("clear");
+    EXPECT_EQ(call("length"), 0);
+    set(rid, "c", 3);
+    call("reset");
+    EXPECT_EQ(call("keys"), Json::array());
+
+    testing::write_file(data_file(), R"({"from": "file"})");
+    call("reload");
+    EXPECT_EQ(call("entries"), Json::parse(R"([["from", "file"]])"));
+    // A file that cannot be read fails the reload and loses nothing.
+    testing::write_file(data_file(), "not json");
+    EXPECT_EQ(test.error("store|reload", {{"rid", rid}}), "the store file does not hold a JSON object");
+    fs::remove(data_file());
+    EXPECT_EQ(test.error("store|reload", {{"rid", rid}}), "No such file or directory (os error 2)");
+    EXPECT_EQ(call("entries"), Json::parse(R"([["from", "file"]])"));
+}
+
+// A host whose known folders could not be determined.
+TEST(StoreService, WithoutTheApplicationDataFolderOnlyAbsolutePathsOpen) {
+    testing::TempDir dir;
+    const AppContext context = build_app_context();
+    headless::HeadlessWindows windows([](const std::string&) {});
+    Host host(context, KnownFolders{}, windows);
+    host.add_service(std::make_unique<StoreService>());
+    host.setup_services();
+    const auto load = [&](const std::string& path) {
+        std::promise<Outcome> answer;
+        Request request;
+        request.name = "store|load";
+        request.args = {{"path", path}};
+        request.caller = testing::main_page();
+        host.dispatch(request, Reply([&](Outcome outcome) { answer.set_value(std::move(outcome)); }));
+        return answer.get_future().get();
+    };
+    EXPECT_EQ(std::get<Failure>(load("vardeko.dat")).message, "unknown path");
+    EXPECT_TRUE(std::holds_alternative<Json>(load((dir / "vardeko.dat").string())));
+    host.exit_services();
+    EXPECT_EQ(testing::read_file(dir / "vardeko.dat"), "{}");
+}
+
+}  // namespace
+}  // namespace vardeko
