@@ -4,12 +4,15 @@
 #include <exception>
 #include <thread>
 
+#include "shell/page_events.h"
+
 namespace vardeko {
 
-Host::Host(const AppContext& context, KnownFolders folders, WindowBackend& windows)
+Host::Host(const AppContext& context, KnownFolders folders, WindowBackend& windows, DialogBackend& dialogs)
     : context_(context),
       folders_(std::move(folders)),
       windows_(windows),
+      dialogs_(dialogs),
       workers_(std::make_unique<WorkerPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u))) {}
 
 Host::~Host() {
@@ -34,6 +37,16 @@ void Host::notify_window_created(const std::string& label) {
 
 void Host::notify_window_destroying(const std::string& label) {
     for (std::size_t i = 0; i < services_set_up_; ++i) services_[i]->window_destroying(label);
+}
+
+bool Host::close_requested(const std::string& label) {
+    // The shell neither waits for the page's answer nor limits its time.
+    if (events_.has_listener(kCloseRequestedEvent, label)) {
+        events_.emit_to(label, kCloseRequestedEvent, nullptr);
+        return false;
+    }
+    notify_window_destroying(label);
+    return true;
 }
 
 const Service* Host::find_service(std::string_view name) const {

@@ -6,6 +6,7 @@
 
 #include "platform/known_folders.h"
 #include "shell/app_context.h"
+#include "shell/dialog_backend.h"
 #include "shell/event_bus.h"
 #include "shell/file_grants.h"
 #include "shell/resource_table.h"
@@ -17,7 +18,7 @@ namespace vardeko {
 
 class Host {
 public:
-    Host(const AppContext& context, KnownFolders folders, WindowBackend& windows);
+    Host(const AppContext& context, KnownFolders folders, WindowBackend& windows, DialogBackend& dialogs);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -27,6 +28,7 @@ public:
     EventBus& events() { return events_; }
     WorkerPool& workers() { return *workers_; }
     WindowBackend& windows() { return windows_; }
+    DialogBackend& dialogs() { return dialogs_; }
     FileGrants& file_grants() { return file_grants_; }
     ResourceTable& resources() { return resources_; }
 
@@ -53,6 +55,11 @@ public:
     void notify_window_created(const std::string& label);
     void notify_window_destroying(const std::string& label);
 
+    // A close request for a window, from the person or from the page. While the page listens for
+    // close requests it decides: the request goes to the page and false comes back, however often it
+    // is asked. Otherwise the services hear that the window goes, and the window should close now.
+    bool close_requested(const std::string& label);
+
     // Checks and routes one page request; the reply is called exactly once.
     void dispatch(Request request, const Reply& reply);
 
@@ -60,6 +67,7 @@ private:
     const AppContext& context_;
     KnownFolders folders_;
     WindowBackend& windows_;
+    DialogBackend& dialogs_;
     EventBus events_;
     FileGrants file_grants_;
     ResourceTable resources_;

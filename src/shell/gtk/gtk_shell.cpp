@@ -40,7 +40,13 @@ std::string first_address(const WindowConfig& window) {
 }  // namespace
 
 GtkShell::GtkShell(const AppContext& context, KnownFolders folders)
-    : context_(context), host_(context, std::move(folders), *this), automation_(started_by_webdriver()) {
+    : context_(context),
+      dialogs_([this](const std::string& label) {
+          auto* w = window(label);
+          return w == nullptr ? nullptr : w->gtk_window();
+      }),
+      host_(context, std::move(folders), *this, dialogs_),
+      automation_(started_by_webdriver()) {
     host_.events().set_delivery([this](const std::string& webview, std::uint64_t handler, const Json& event) {
         deliver_event(webview, handler, event);
     });

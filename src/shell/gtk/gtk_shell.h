@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/app_builder.h"
+#include "shell/gtk/gtk_dialogs.h"
 #include "shell/host.h"
 
 namespace vardeko {
@@ -51,6 +52,7 @@ private:
     void deliver_event(const std::string& webview, std::uint64_t handler, const Json& event);
 
     const AppContext& context_;
+    GtkDialogs dialogs_;
     Host host_;
     WebKitWebContext* web_context_ = nullptr;
     bool automation_ = false;

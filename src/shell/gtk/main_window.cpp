@@ -5,7 +5,6 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/request_channel.h"
 #include "shell/page_bootstrap.h"
-#include "shell/page_events.h"
 
 namespace vardeko {
 
@@ -80,14 +79,7 @@ void MainWindow::evaluate(const std::string& script) {
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
-    Host& host = self->shell_.host();
-    // While the page listens for close requests, it decides; the shell neither waits nor times out.
-    if (host.events().has_listener(kCloseRequestedEvent, self->label())) {
-        host.events().emit_to(self->label(), kCloseRequestedEvent, nullptr);
-        return TRUE;
-    }
-    self->shell_.host().notify_window_destroying(self->label());
-    return FALSE;
+    return self->shell_.host().close_requested(self->label()) ? FALSE : TRUE;
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
