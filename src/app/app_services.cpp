@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "app/report_schema.h"
+#include "services/dialog/dialog_service.h"
 #include "services/opener/opener_service.h"
 #include "services/shell_services.h"
 #include "services/store/store_service.h"
@@ -9,6 +10,7 @@
 namespace vardeko {
 
 void register_app_services(AppBuilder& builder, MigrationList /*migrations*/) {
+    builder.service<DialogService>();
     builder.service<WindowStateService>();
     builder.service<StoreService>();
     builder.service<OpenerService>();

@@ -1,5 +1,7 @@
 #include "headless/headless_windows.h"
 
+#include "shell/host.h"
+
 namespace vardeko::headless {
 
 std::vector<std::string> HeadlessWindows::labels() const {
@@ -26,7 +28,12 @@ bool HeadlessWindows::request_close(const std::string& label) {
         std::lock_guard guard(lock_);
         if (!open_ || label != "main") return false;
     }
-    on_close_(label);
+    if (!host_->close_requested(label)) return true;
+    {
+        std::lock_guard guard(lock_);
+        open_ = false;
+    }
+    if (on_closed_) on_closed_(label);
     return true;
 }
 

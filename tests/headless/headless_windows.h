@@ -1,17 +1,25 @@
 #pragma once
-// The windows of the headless host: one window "main" that exists only as its state.
+// The windows of the headless host: one window "main" that exists only as its state. A close
+// request, the page's or one standing for the person's, goes through the host's close handling.
 
 #include <functional>
 #include <mutex>
 
 #include "shell/window_backend.h"
 
+namespace vardeko {
+class Host;
+}
+
 namespace vardeko::headless {
 
 class HeadlessWindows final : public WindowBackend {
 public:
     // Called when the window really closes.
-    explicit HeadlessWindows(std::function<void(const std::string&)> on_close) : on_close_(std::move(on_close)) {}
+    explicit HeadlessWindows(std::function<void(const std::string&)> on_closed = nullptr)
+        : on_closed_(std::move(on_closed)) {}
+    // The host whose close handling decides on close requests; set before the first one.
+    void attach(Host& host) { host_ = &host; }
 
     std::vector<std::string> labels() const override;
     std::optional<std::string> title(const std::string& label) const override;
@@ -31,7 +39,8 @@ private:
     mutable std::mutex lock_;
     bool open_ = true;
     std::string title_ = "vardeko";
-    std::function<void(const std::string&)> on_close_;
+    Host* host_ = nullptr;
+    std::function<void(const std::string&)> on_closed_;
 };
 
 }  // namespace vardeko::headless

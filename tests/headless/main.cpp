@@ -4,9 +4,17 @@
 //   {"id": 1, "name": "sql|select", "args": {...}, "headers": {...}, "body": "<base64>",
 //    "caller": {"window": "main", "webview": "main", "url": "app://localhost/"}}
 // "caller" stands for the web view that sends; without it the request comes from the page in "main".
-// Each line on standard output is an answer or an event:
+// Two more kinds of input line stand for the person in front of the window, and get no answer:
+//   {"script": {"pickFolder": "/path" | null, "pickSavePath": "/path/name" | null}}
+//       what the person will choose in the next folder or save dialog (null: cancel); either member
+//       may be left out; each dialog takes one answer, and one without an answer is cancelled. The
+//       save dialog adds its default extension to a name without one, as the real dialog does.
+//   {"userClose": "main"}   the person asks the window to close (title-bar button)
+// Each line on standard output is an answer, an event, a dialog shown, or the window closing:
 //   {"id": 1, "ok": <json>} | {"id": 1, "bytes": "<base64>"} | {"id": 1, "error": "<text>"}
-//   {"event": {...}, "handler": 7, "webview": "main"} | {"closed": "main"}
+//   {"event": {...}, "handler": 7, "webview": "main"}
+//   {"dialog": {"dialog": "pickFolder" | "pickSavePath" | "message", "window": "main", ...}}
+//   {"closed": "main"}
 // The host ends at the end of its input or when the window closes, after the services' exit work.
 
 #include <glib.h>
@@ -19,8 +27,8 @@
 #include "app/app_services.h"
 #include "app/report_schema.h"
 #include "headless/headless_windows.h"
+#include "headless/scripted_dialogs.h"
 #include "shell/host.h"
-#include "shell/page_events.h"
 #include "shell/page_origin.h"
 
 using namespace vardeko;
@@ -82,21 +90,15 @@ int main() {
     std::condition_variable closed_signal;
     bool closed = false;
 
-    Host* host_ptr = nullptr;
     headless::HeadlessWindows windows([&](const std::string& label) {
-        // The page decides while it listens for close requests, as in the real window.
-        if (host_ptr->events().has_listener(kCloseRequestedEvent, label)) {
-            host_ptr->events().emit_to(label, kCloseRequestedEvent, nullptr);
-            return;
-        }
-        host_ptr->notify_window_destroying(label);
         write_line({{"closed", label}});
         std::lock_guard guard(closed_lock);
         closed = true;
         closed_signal.notify_all();
     });
-    Host host(context, KnownFolders::for_identifier(context.config.identifier), windows);
-    host_ptr = &host;
+    headless::ScriptedDialogs dialogs([](const Json& dialog) { write_line({{"dialog", dialog}}); });
+    Host host(context, KnownFolders::for_identifier(context.config.identifier), windows, dialogs);
+    windows.attach(host);
     host.events().set_delivery([](const std::string& webview, std::uint64_t handler, const Json& event) {
         write_line({{"event", event}, {"handler", handler}, {"webview", webview}});
     });
@@ -114,13 +116,20 @@ int main() {
 
     std::thread reader([&] {
         std::string line;
-        while (std::getline(std::cin, line)) {
+        // Nothing is dispatched once the window is gone: the services are doing their exit work.
+        while (!windows.labels().empty() && std::getline(std::cin, line)) {
             if (line.empty()) continue;
             Json id;
             try {
                 const Json message = Json::parse(line);
-                id = message.at("id");
-                host.dispatch(parse_request(message), Reply([id](Outcome outcome) { answer(id, outcome); }));
+                if (message.contains("script")) {
+                    dialogs.script(message.at("script"));
+                } else if (message.contains("userClose")) {
+                    windows.request_close(message.at("userClose").get<std::string>());
+                } else {
+                    id = message.at("id");
+                    host.dispatch(parse_request(message), Reply([id](Outcome outcome) { answer(id, outcome); }));
+                }
             } catch (const std::exception& error) {
                 write_line({{"id", id}, {"error", std::string("malformed request: ") + error.what()}});
             }

@@ -54,9 +54,10 @@ void point_environment_at(const fs::path& home) {
 
 TestHost::TestHost(std::function<void(AppBuilder&)> register_services,
                    std::function<void(const KnownFolders&)> prepare)
-    : context_((point_environment_at(home_.path()), build_app_context())),
-      windows_([this](const std::string& label) { host_->notify_window_destroying(label); }) {
-    host_ = std::make_unique<Host>(context_, KnownFolders::for_identifier(context_.config.identifier), windows_);
+    : context_((point_environment_at(home_.path()), build_app_context())) {
+    host_ = std::make_unique<Host>(context_, KnownFolders::for_identifier(context_.config.identifier), windows_,
+                                   dialogs_);
+    windows_.attach(*host_);
     host_->events().set_delivery([this](const std::string& webview, std::uint64_t handler, const Json& event) {
         std::lock_guard guard(events_lock_);
         events_.push_back({webview, handler, event});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "headless/headless_windows.h"
+#include "headless/scripted_dialogs.h"
 #include "shell/app_builder.h"
 #include "shell/host.h"
 
@@ -53,6 +54,8 @@ public:
     Host& host() { return *host_; }
     const std::filesystem::path& home() const { return home_.path(); }
     const KnownFolders& folders() const { return host_->folders(); }
+    // Answers the file dialogs with scripted choices and records every dialog shown.
+    headless::ScriptedDialogs& dialogs() { return dialogs_; }
 
     // Runs every service's set-up; done by the constructor unless it is told otherwise.
     void setup();
@@ -71,6 +74,7 @@ private:
     TempDir home_;
     AppContext context_;
     headless::HeadlessWindows windows_;
+    headless::ScriptedDialogs dialogs_;
     std::unique_ptr<Host> host_;
     mutable std::mutex events_lock_;
     std::vector<Event> events_;

@@ -1,0 +1,93 @@
+#include "services/dialog/dialog_service.h"
+
+#include <stdexcept>
+
+#include "shell/host.h"
+
+namespace vardeko {
+
+namespace {
+
+// The web view's own alert and confirm would block the page; they become host requests instead.
+// Confirm asks for a question dialog that the page is never granted, so it always fails.
+constexpr const char* kAlertConfirmScript = R"JS((() => {
+  const request = (name, args) =>
+    window.webkit.messageHandlers.vardeko.postMessage({name, args: JSON.stringify(args)});
+  const text = (args) => (args.length === 0 ? "" : String(args[0]));
+  window.alert = (...args) => request("dialog|message", {message: text(args)});
+  window.confirm = (...args) => request("dialog|confirm", {message: text(args)});
+})();)JS";
+
+// A member that may be missing or null, and is otherwise a text.
+std::optional<std::string> optional_text(const Json& args, const char* key, const std::string& what) {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw std::invalid_argument(what + " must be a text");
+    return it->get<std::string>();
+}
+
+std::string lower_ascii(std::string text) {
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Any other word, and no kind at all, gives the information icon.
+MessageIcon icon_of_kind(const std::optional<std::string>& kind) {
+    const std::string word = lower_ascii(kind.value_or(""));
+    if (word == "warning") return MessageIcon::Warning;
+    if (word == "error") return MessageIcon::Error;
+    return MessageIcon::Info;
+}
+
+std::vector<DialogFilter> filters_of(const Json& args) {
+    std::vector<DialogFilter> filters;
+    for (const auto& f : args.value("filters", Json::array()))
+        filters.push_back({f.at("name").get<std::string>(), f.at("extensions").get<std::vector<std::string>>()});
+    return filters;
+}
+
+Json path_or_null(const std::optional<std::string>& path) { return path ? Json(*path) : Json(nullptr); }
+
+}  // namespace
+
+DialogService::DialogService() : Service("dialog") {
+    on("open", [this](Request& request, const Reply& reply) {
+        const Json& args = request.args;
+        if (!args.value("directory", false)) {
+            reply.fail("the open dialog chooses folders only");
+            return;
+        }
+        const bool recursive = args.value("recursive", false);
+        host_->dialogs().pick_folder(request.caller.window, {args.value("canCreateDirectories", false)},
+                                     [host = host_, recursive, reply](std::optional<std::string> folder) {
+                                         // Granted before the page hears of it, so its next request may use it.
+                                         if (folder) host->file_grants().allow_folder(*folder, recursive);
+                                         reply.ok(path_or_null(folder));
+                                     });
+    });
+    on("save", [this](Request& request, const Reply& reply) {
+        SaveDialog dialog{filters_of(request.args), request.args.value("canCreateDirectories", false)};
+        host_->dialogs().pick_save_path(request.caller.window, dialog,
+                                        [host = host_, reply](std::optional<std::string> path) {
+                                            if (path) host->file_grants().allow_file(*path);
+                                            reply.ok(path_or_null(path));
+                                        });
+    });
+    on("message", [this](Request& request, const Reply& reply) {
+        const Json& args = request.args;
+        MessageDialog dialog;
+        dialog.text = optional_text(args, "message", "the message").value_or("");
+        dialog.title = optional_text(args, "title", "the message title").value_or(host_->context().package.name);
+        dialog.icon = icon_of_kind(optional_text(args, "kind", "the message kind"));
+        dialog.button_label = optional_text(args, "okLabel", "the message button label");
+        host_->dialogs().show_message(request.caller.window, dialog, [reply](bool confirmed) { reply.ok(confirmed); });
+    });
+}
+
+void DialogService::setup(Host& host) {
+    host_ = &host;
+    host.add_page_script(kAlertConfirmScript);
+}
+
+}  // namespace vardeko

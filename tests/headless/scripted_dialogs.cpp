@@ -1,0 +1,79 @@
+#include "headless/scripted_dialogs.h"
+
+namespace vardeko::headless {
+
+namespace {
+
+const char* icon_name(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Warning: return "warning";
+        case MessageIcon::Error: return "error";
+        case MessageIcon::Info: break;
+    }
+    return "info";
+}
+
+std::optional<std::string> path_or_cancel(const Json& answer) {
+    if (answer.is_null()) return std::nullopt;
+    return answer.get<std::string>();
+}
+
+}  // namespace
+
+void ScriptedDialogs::script_folder(std::optional<std::string> folder) {
+    std::lock_guard guard(lock_);
+    folders_.push_back(std::move(folder));
+}
+
+void ScriptedDialogs::script_save_path(std::optional<std::string> typed) {
+    std::lock_guard guard(lock_);
+    save_paths_.push_back(std::move(typed));
+}
+
+void ScriptedDialogs::script(const Json& answers) {
+    if (answers.contains("pickFolder")) script_folder(path_or_cancel(answers.at("pickFolder")));
+    if (answers.contains("pickSavePath")) script_save_path(path_or_cancel(answers.at("pickSavePath")));
+}
+
+std::vector<Json> ScriptedDialogs::shown() const {
+    std::lock_guard guard(lock_);
+    return shown_;
+}
+
+std::optional<std::string> ScriptedDialogs::next(std::deque<std::optional<std::string>>& answers) {
+    std::lock_guard guard(lock_);
+    if (answers.empty()) return std::nullopt;
+    auto answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::record(Json dialog) {
+    {
+        std::lock_guard guard(lock_);
+        shown_.push_back(dialog);
+    }
+    if (on_shown_) on_shown_(dialog);
+}
+
+void ScriptedDialogs::pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) {
+    record({{"dialog", "pickFolder"}, {"window", window}, {"canCreateFolders", dialog.can_create_folders}});
+    answer(next(folders_));
+}
+
+void ScriptedDialogs::pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) {
+    Json filters = Json::array();
+    for (const auto& f : dialog.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
+    record({{"dialog", "pickSavePath"}, {"window", window}, {"filters", filters},
+            {"canCreateFolders", dialog.can_create_folders}});
+    auto typed = next(save_paths_);
+    answer(typed ? std::optional(with_default_extension(*typed, dialog.filters)) : std::nullopt);
+}
+
+void ScriptedDialogs::show_message(const std::string& window, const MessageDialog& dialog, MessageAnswer answer) {
+    record({{"dialog", "message"}, {"window", window}, {"text", dialog.text}, {"title", dialog.title},
+            {"icon", icon_name(dialog.icon)}, {"buttonLabel", dialog.button_label ? Json(*dialog.button_label) : Json()}});
+    answer(true);
+}
+
+}  // namespace vardeko::headless

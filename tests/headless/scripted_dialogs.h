@@ -1,0 +1,45 @@
+#pragma once
+// Dialogs for hosts where nobody can click: each file dialog takes the next answer scripted for its
+// kind (a dialog with none scripted is cancelled), and every dialog shown is recorded.
+
+#include <deque>
+#include <mutex>
+
+#include "shell/dialog_backend.h"
+#include "shell/request.h"
+
+namespace vardeko::headless {
+
+class ScriptedDialogs final : public DialogBackend {
+public:
+    // Called with the record of each dialog as it is shown.
+    using ShownListener = std::function<void(const Json&)>;
+
+    explicit ScriptedDialogs(ShownListener on_shown = nullptr) : on_shown_(std::move(on_shown)) {}
+
+    // The folder the person will pick next; none for a cancel.
+    void script_folder(std::optional<std::string> folder);
+    // The name the person will type next in the save dialog; the dialog adds its default extension.
+    void script_save_path(std::optional<std::string> typed);
+    // Takes {"pickFolder": path | null} and/or {"pickSavePath": path | null}.
+    void script(const Json& answers);
+
+    // {"dialog": "pickFolder" | "pickSavePath" | "message", "window": label, ...the dialog's settings}
+    std::vector<Json> shown() const;
+
+    void pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) override;
+    void pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) override;
+    void show_message(const std::string& window, const MessageDialog& dialog, MessageAnswer answer) override;
+
+private:
+    std::optional<std::string> next(std::deque<std::optional<std::string>>& answers);
+    void record(Json dialog);
+
+    mutable std::mutex lock_;
+    std::deque<std::optional<std::string>> folders_;
+    std::deque<std::optional<std::string>> save_paths_;
+    std::vector<Json> shown_;
+    ShownListener on_shown_;
+};
+
+}  // namespace vardeko::headless
