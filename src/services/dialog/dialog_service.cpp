@@ -53,7 +53,7 @@ Json path_or_null(const std::optional<std::string>& path) { return path ? Json(*
 
 DialogService::DialogService() : Service("dialog") {
     on("open", [this](Request& request, const Reply& reply) {
-        const Json& args = request.args;
+        const Json args = request.args.value("options", Json::object());
         if (!args.value("directory", false)) {
             reply.fail("the open dialog chooses folders only");
             return;
@@ -67,7 +67,8 @@ DialogService::DialogService() : Service("dialog") {
                                      });
     });
     on("save", [this](Request& request, const Reply& reply) {
-        SaveDialog dialog{filters_of(request.args), request.args.value("canCreateDirectories", false)};
+        const Json args = request.args.value("options", Json::object());
+        SaveDialog dialog{filters_of(args), args.value("canCreateDirectories", false)};
         host_->dialogs().pick_save_path(request.caller.window, dialog,
                                         [host = host_, reply](std::optional<std::string> path) {
                                             if (path) host->file_grants().allow_file(*path);

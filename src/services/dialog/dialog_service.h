@@ -3,8 +3,9 @@
 // What the person chooses in a file dialog becomes reachable for the file service before the page
 // hears of it. Every page also gets alert and confirm routed through this service.
 //
-//   dialog|open    {"directory": true, "recursive": bool, "canCreateDirectories": bool} -> path | null
-//   dialog|save    {"filters": [{"name": text, "extensions": [text]}], "canCreateDirectories": bool}
+//   dialog|open    {"options": {"directory": true, "recursive": bool, "canCreateDirectories": bool}}
+//                  -> path | null
+//   dialog|save    {"options": {"filters": [{"name": text, "extensions": [text]}], "canCreateDirectories": bool}}
 //                  -> path | null
 //   dialog|message {"message": text, "title"?: text, "kind"?: text, "okLabel"?: text} -> bool
 

@@ -34,7 +34,7 @@ TEST(DialogService, PickedFolderIsGrantedWithEverythingBelowBeforeTheAnswer) {
     test.dialogs().script_folder("/srv/reports");
     Json answer;
     const auto grants = grants_at_answer(
-        test, "dialog|open", {{"directory", true}, {"recursive", true}, {"canCreateDirectories", true}}, answer);
+        test, "dialog|open", {{"options", {{"directory", true}, {"recursive", true}, {"canCreateDirectories", true}}}}, answer);
     EXPECT_EQ(answer, "/srv/reports");
     EXPECT_EQ(grants, (std::vector<std::string>{"/srv/reports", "/srv/reports/**"}));
     ASSERT_EQ(test.dialogs().shown().size(), 1u);
@@ -45,23 +45,23 @@ TEST(DialogService, PickedFolderIsGrantedWithEverythingBelowBeforeTheAnswer) {
 TEST(DialogService, FolderPickedWithoutRecursionGrantsItsDirectEntriesOnly) {
     TestHost test = dialog_host();
     test.dialogs().script_folder("/srv/reports");
-    test.ok("dialog|open", {{"directory", true}, {"recursive", false}});
+    test.ok("dialog|open", {{"options", {{"directory", true}, {"recursive", false}}}});
     EXPECT_EQ(test.host().file_grants().allowed(), (std::vector<std::string>{"/srv/reports", "/srv/reports/*"}));
 }
 
 TEST(DialogService, CancelledFileDialogsAnswerNullAndGrantNothing) {
     TestHost test = dialog_host();
     test.dialogs().script_folder(std::nullopt);
-    EXPECT_EQ(test.ok("dialog|open", {{"directory", true}, {"recursive", true}}), nullptr);
+    EXPECT_EQ(test.ok("dialog|open", {{"options", {{"directory", true}, {"recursive", true}}}}), nullptr);
     // Nothing scripted: as if the person cancelled.
-    EXPECT_EQ(test.ok("dialog|save", {{"filters", {kCsvFilter}}}), nullptr);
+    EXPECT_EQ(test.ok("dialog|save", {{"options", {{"filters", {kCsvFilter}}}}}), nullptr);
     EXPECT_TRUE(test.host().file_grants().allowed().empty());
     EXPECT_EQ(test.dialogs().shown().size(), 2u);
 }
 
 TEST(DialogService, OpenDialogChoosesFoldersOnly) {
     TestHost test = dialog_host();
-    EXPECT_EQ(test.error("dialog|open", {{"directory", false}}), "the open dialog chooses folders only");
+    EXPECT_EQ(test.error("dialog|open", {{"options", {{"directory", false}}}}), "the open dialog chooses folders only");
     EXPECT_TRUE(test.dialogs().shown().empty());
 }
 
@@ -70,7 +70,7 @@ TEST(DialogService, SavePathGetsTheDefaultExtensionAndOnlyThatPathIsGranted) {
     test.dialogs().script_save_path("/mnt/out/summary");
     Json answer;
     const auto grants = grants_at_answer(test, "dialog|save",
-                                         {{"canCreateDirectories", true}, {"filters", {kCsvFilter}}}, answer);
+                                         {{"options", {{"canCreateDirectories", true}, {"filters", {kCsvFilter}}}}}, answer);
     EXPECT_EQ(answer, "/mnt/out/summary.csv");
     EXPECT_EQ(grants, (std::vector<std::string>{"/mnt/out/summary.csv"}));
     const Json shown = test.dialogs().shown().at(0);

@@ -130,7 +130,7 @@ TEST(HeadlessHost, ClosesThroughThePagesCloseHandlingAndExitsAfterTheExitWork) {
         {{"userClose", "main"}},
         {{"id", 2}, {"name", "window|close"}},
         {{"script", {{"pickFolder", picked}}}},
-        {{"id", 3}, {"name", "dialog|open"}, {"args", {{"directory", true}, {"recursive", true}}}},
+        {{"id", 3}, {"name", "dialog|open"}, {"args", {{"options", {{"directory", true}, {"recursive", true}}}}}},
         {{"id", 4}, {"name", "event|unlisten"}, {"args", {{"event", kCloseRequestedEvent}, {"eventId", 1}}}},
         {{"id", 5}, {"name", "window|close"}},
         {{"id", 6}, {"name", "app|name"}},
