@@ -272,8 +272,9 @@ TEST_F(StoreServiceTest, ListsChangesAndReloadsEntries) {
 TEST(StoreService, WithoutTheApplicationDataFolderOnlyAbsolutePathsOpen) {
     testing::TempDir dir;
     const AppContext context = build_app_context();
-    headless::HeadlessWindows windows([](const std::string&) {});
-    Host host(context, KnownFolders{}, windows);
+    headless::HeadlessWindows windows;
+    headless::ScriptedDialogs dialogs;
+    Host host(context, KnownFolders{}, windows, dialogs);
     host.add_service(std::make_unique<StoreService>());
     host.setup_services();
     const auto load = [&](const std::string& path) {
