@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/report_schema.h"
 #include "services/sql/sql_service.h"
 #include "support/test_host.h"
+#include "support/report_statements.h"
 
 using namespace vardeko;
 
@@ -15,15 +17,6 @@ namespace {
 
 constexpr int kReports = 2000;
 constexpr int kRecordsPerReport = 10;
-
-constexpr const char* kFileInsert =
-        "INSERT INTO report_file (file_name, version, meta_org_name, meta_email, meta_report_id, meta_begin, meta_end,"
-        " policy_domain, policy_adkim, policy_aspf, policy_p, policy_sp, policy_pct, policy_fo, created)"
-        " VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15)";
-constexpr const char* kRecordInsert =
-        "INSERT INTO report_record (id_file, id_record, row_source_ip, row_count, eval_disposition, eval_dkim,"
-        " eval_spf, eval_reason, ids_header_from, ids_envelope_to, ids_envelope_from, results_dkim_json,"
-        " results_spf_json) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13)";
 
 void run(testing::TestHost& host, const std::string& query, Json values, Json* answer = nullptr) {
     Outcome outcome = host.call("sql|execute", {{"db", kReportDatabaseUrl}, {"query", query}, {"values", std::move(values)}});
@@ -37,14 +30,14 @@ void run(testing::TestHost& host, const std::string& query, Json values, Json* a
 void insert_report(testing::TestHost& host, int n) {
     run(host, "BEGIN", Json::array());
     Json inserted;
-    run(host, kFileInsert,
+    run(host, testing::kReportFileInsert,
         {"report-" + std::to_string(n) + ".xml", "1.0", "Mail Org", "dmarc@mail.example", "id-" + std::to_string(n),
          std::to_string(1700000000 + n * 86400), std::to_string(1700086399 + n * 86400), "example.org", "r", "r",
          "none", nullptr, "100", "0", "2025-03-03T12:00:00.000Z"},
         &inserted);
     const Json id_file = inserted[1];
     for (int r = 1; r <= kRecordsPerReport; ++r)
-        run(host, kRecordInsert,
+        run(host, testing::kReportRecordInsert,
             {id_file, r, "192.0.2." + std::to_string(r), "3", "none", "pass", "fail", nullptr, "example.org", nullptr,
              "example.org", R"([{"domain":"example.org","result":"pass"}])", R"([{"domain":"example.org","result":"fail"}])"});
     run(host, "COMMIT", Json::array());

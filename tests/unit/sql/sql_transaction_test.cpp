@@ -3,6 +3,7 @@
 #include <future>
 
 #include "sql_host.h"
+#include "support/report_statements.h"
 
 namespace vardeko {
 namespace {
@@ -11,11 +12,6 @@ namespace fs = std::filesystem;
 using testing::read_directly;
 using testing::SqlHost;
 using testing::TempDir;
-
-constexpr const char* kRecordInsert =
-        "INSERT INTO report_record (id_file, id_record, row_source_ip, row_count, eval_disposition, eval_dkim,"
-        " eval_spf, eval_reason, ids_header_from, ids_envelope_to, ids_envelope_from, results_dkim_json,"
-        " results_spf_json) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13)";
 
 Json record(int id_file, int id_record) {
     return {id_file, id_record, "192.0.2.1", "3", "none", "pass", "fail", nullptr, "example.org", nullptr,
@@ -58,8 +54,8 @@ TEST(SqlTransactions, AKeyViolationKeepsTheTransactionOpenUntilItsEnd) {
         sql.load();
         sql.execute("BEGIN");
         sql.execute("INSERT INTO report_file (file_name) VALUES ($1)", {"a.xml"});
-        EXPECT_EQ(sql.execute(kRecordInsert, record(1, 1)), Json::array({1, 1}));
-        EXPECT_EQ(sql.error("execute", kRecordInsert, record(1, 1)),
+        EXPECT_EQ(sql.execute(testing::kReportRecordInsert, record(1, 1)), Json::array({1, 1}));
+        EXPECT_EQ(sql.error("execute", testing::kReportRecordInsert, record(1, 1)),
                   "error returned from database: (code: 1555) UNIQUE constraint failed: "
                   "report_record.id_file, report_record.id_record");
         EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), "0");
@@ -80,7 +76,7 @@ TEST(SqlTransactions, RequestsInFlightRunInArrivalOrderOnOneConnection) {
     std::vector<std::future<Outcome>> answers;
     answers.push_back(send(sql, "execute", "BEGIN"));
     answers.push_back(send(sql, "execute", "INSERT INTO report_file (file_name) VALUES ($1)", {"a.xml"}));
-    for (int i = 1; i <= 40; ++i) answers.push_back(send(sql, "execute", kRecordInsert, record(1, i)));
+    for (int i = 1; i <= 40; ++i) answers.push_back(send(sql, "execute", testing::kReportRecordInsert, record(1, i)));
     answers.push_back(send(sql, "select", "SELECT max(id_record) AS last FROM report_record"));
     answers.push_back(send(sql, "execute", "COMMIT"));
 

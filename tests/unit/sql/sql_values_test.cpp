@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "sql_host.h"
+#include "support/report_statements.h"
 
 namespace vardeko {
 namespace {
 
 using testing::SqlHost;
-
-constexpr const char* kFileInsert =
-        "INSERT INTO report_file (file_name, version, meta_org_name, meta_email, meta_report_id, meta_begin, meta_end,"
-        " policy_domain, policy_adkim, policy_aspf, policy_p, policy_sp, policy_pct, policy_fo, created)"
-        " VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15)";
 
 TEST(SqlValues, BindsByJsonTypeAndTheColumnDecidesWhatIsStored) {
     SqlHost sql;
@@ -90,8 +86,8 @@ TEST(SqlValues, TheReportInsertStoresEpochTextsAsNumbersAndKeepsNullColumns) {
     sql.load();
     const Json values = {"report.xml", 5, "Mail Org", "dmarc@mail.example", "r-1", "1700000000", "1700086399",
                          "example.org", "r", "r", "none", nullptr, "100", "0", "2025-03-03T12:00:00.000Z"};
-    EXPECT_EQ(sql.execute(kFileInsert, values), Json::array({1, 1}));
-    EXPECT_EQ(sql.execute(kFileInsert, values), Json::array({1, 2}));
+    EXPECT_EQ(sql.execute(testing::kReportFileInsert, values), Json::array({1, 1}));
+    EXPECT_EQ(sql.execute(testing::kReportFileInsert, values), Json::array({1, 2}));
 
     const Json rows = sql.select("SELECT f.id_file, f.version, f.meta_begin, meta_end, policy_sp FROM report_file f"
                                  " WHERE id_file = $1",
