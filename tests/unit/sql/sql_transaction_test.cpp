@@ -85,8 +85,11 @@ TEST(SqlTransactions, RequestsInFlightRunInArrivalOrderOnOneConnection) {
         const Outcome outcome = answers[i].get();
         ASSERT_TRUE(std::holds_alternative<Json>(outcome)) << i << ": " << std::get<Failure>(outcome).message;
         const Json& answer = std::get<Json>(outcome);
-        if (i >= 2 && i < 42) EXPECT_EQ(answer, Json::array({1, static_cast<int>(i) - 1})) << i;  // row ids in order
-        if (i == 42) EXPECT_EQ(answer, Json::parse(R"([{"last": 40}])"));
+        if (i >= 2 && i < 42) {
+            EXPECT_EQ(answer, Json::array({1, static_cast<int>(i) - 1})) << i;  // row ids in order
+        } else if (i == 42) {
+            EXPECT_EQ(answer, Json::parse(R"([{"last": 40}])"));
+        }
     }
     EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), "40");
 }
