@@ -3,8 +3,8 @@
 #include "app/report_schema.h"
 #include "services/opener/opener_service.h"
 #include "services/shell_services.h"
-#include "services/store/store_service.h"
 #include "services/sql/sql_service.h"
+#include "services/store/store_service.h"
 #include "services/window_state/window_state_service.h"
 
 namespace vardeko {

@@ -27,6 +27,8 @@ SqlService::SqlService(MigrationRegistry migrations) : Service("sql"), migration
 void SqlService::setup(Host& host) { host_ = &host; }
 
 void SqlService::exit() {
+    // An open under way is let finish, so that its database is closed too.
+    std::lock_guard opening(opening_);
     std::map<std::string, std::shared_ptr<DatabaseQueue>> databases;
     {
         std::shared_lock guard(registry_lock_);
@@ -37,9 +39,10 @@ void SqlService::exit() {
 
 void SqlService::load(const std::string& address, const Reply& reply) {
     try {
-        auto database = open_database(address);
         std::shared_ptr<DatabaseQueue> replaced;
         {
+            std::lock_guard opening(opening_);
+            auto database = open_database(address);
             std::unique_lock guard(registry_lock_);
             replaced = std::exchange(databases_[address], std::move(database));
         }
@@ -51,7 +54,6 @@ void SqlService::load(const std::string& address, const Reply& reply) {
 }
 
 std::shared_ptr<DatabaseQueue> SqlService::open_database(const std::string& address) {
-    std::lock_guard guard(opening_);
     const auto file = database_file(address, host_->folders().app_config);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) SqliteConnection::create_file(file);

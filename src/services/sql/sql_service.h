@@ -28,6 +28,7 @@ private:
     using Run = Json (SqliteConnection::*)(const std::string& query, const Json& values);
 
     void load(const std::string& address, const Reply& reply);
+    // Opens, makes and migrates the database; called with opening_ held.
     std::shared_ptr<DatabaseQueue> open_database(const std::string& address);
     void queue_query(const Request& request, const Reply& reply, Run run) const;
     void close(const Request& request, const Reply& reply) const;
@@ -35,7 +36,7 @@ private:
 
     Host* host_ = nullptr;
 
-    std::mutex opening_;  // one open at a time; guards migrations_
+    std::mutex opening_;  // one open at a time, and none during exit; guards migrations_
     MigrationRegistry migrations_;
 
     mutable std::shared_mutex registry_lock_;
