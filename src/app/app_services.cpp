@@ -4,15 +4,17 @@
 #include "services/dialog/dialog_service.h"
 #include "services/opener/opener_service.h"
 #include "services/shell_services.h"
+#include "services/sql/sql_service.h"
 #include "services/store/store_service.h"
 #include "services/window_state/window_state_service.h"
 
 namespace vardeko {
 
-void register_app_services(AppBuilder& builder, MigrationList /*migrations*/) {
+void register_app_services(AppBuilder& builder, MigrationList migrations) {
     builder.service<DialogService>();
     builder.service<WindowStateService>();
     builder.service<StoreService>();
+    builder.service<SqlService>(MigrationRegistry{{kReportDatabaseUrl, std::move(migrations)}});
     builder.service<OpenerService>();
     add_shell_services(builder);
 }

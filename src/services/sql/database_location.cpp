@@ -1,0 +1,21 @@
+#include "services/sql/database_location.h"
+
+#include <system_error>
+
+#include "services/sql/sqlite_statement.h"
+
+namespace vardeko {
+
+std::filesystem::path database_file(const std::string& address,
+                                    const std::optional<std::filesystem::path>& config_folder) {
+    const auto colon = address.find(':');
+    if (colon == std::string::npos || address.compare(0, colon, "sqlite") != 0)
+        throw SqlFailure("invalid connection url: " + address);
+    if (!config_folder) throw SqlFailure("No App config path was found!");
+    std::error_code error;
+    std::filesystem::create_directories(*config_folder, error);
+    if (error) throw SqlFailure("Couldn't create app config dir");
+    return *config_folder / address.substr(colon + 1);
+}
+
+}  // namespace vardeko

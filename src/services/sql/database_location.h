@@ -1,0 +1,16 @@
+#pragma once
+// Where the database of an address lies: "sqlite:" and a file name, in the application
+// configuration folder unless the name is an absolute path.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vardeko {
+
+// The database file; makes the configuration folder when missing. Throws SqlFailure with the
+// page's text when the address is no SQLite address or the folder is missing or cannot be made.
+std::filesystem::path database_file(const std::string& address,
+                                    const std::optional<std::filesystem::path>& config_folder);
+
+}  // namespace vardeko

@@ -1,0 +1,111 @@
+#include "services/sql/sql_service.h"
+
+#include <utility>
+#include <vector>
+
+#include "services/sql/database_location.h"
+#include "services/sql/migrator.h"
+#include "shell/host.h"
+
+namespace vardeko {
+
+namespace {
+
+std::string not_loaded(const std::string& address) { return "database " + address + " not loaded"; }
+
+}  // namespace
+
+SqlService::SqlService(MigrationRegistry migrations) : Service("sql"), migrations_(std::move(migrations)) {
+    on("load", [this](Request& request, const Reply& reply) {
+        host_->workers().post([this, address = request.args.at("db").get<std::string>(), reply] { load(address, reply); });
+    });
+    on("execute", [this](Request& request, const Reply& reply) { queue_query(request, reply, &SqliteConnection::execute); });
+    on("select", [this](Request& request, const Reply& reply) { queue_query(request, reply, &SqliteConnection::select); });
+    on("close", [this](Request& request, const Reply& reply) { close(request, reply); });
+}
+
+void SqlService::setup(Host& host) { host_ = &host; }
+
+void SqlService::exit() {
+    // An open under way is let finish, so that its database is closed too.
+    std::lock_guard opening(opening_);
+    std::map<std::string, std::shared_ptr<DatabaseQueue>> databases;
+    {
+        std::shared_lock guard(registry_lock_);
+        databases = databases_;
+    }
+    for (auto& [address, database] : databases) database->finish();
+}
+
+void SqlService::load(const std::string& address, const Reply& reply) {
+    try {
+        std::shared_ptr<DatabaseQueue> replaced;
+        {
+            std::lock_guard opening(opening_);
+            auto database = open_database(address);
+            std::unique_lock guard(registry_lock_);
+            replaced = std::exchange(databases_[address], std::move(database));
+        }
+        if (replaced) replaced->finish();
+        reply.ok(address);
+    } catch (const std::exception& failure) {
+        reply.fail(failure.what());
+    }
+}
+
+std::shared_ptr<DatabaseQueue> SqlService::open_database(const std::string& address) {
+    const auto file = database_file(address, host_->folders().app_config);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) SqliteConnection::create_file(file);
+    auto connection = std::make_unique<SqliteConnection>(file);
+    if (auto pending = migrations_.find(address); pending != migrations_.end()) {
+        apply_migrations(*connection, pending->second);
+        // Dropped only once applied, so that an open that failed checks the database again next time.
+        migrations_.erase(pending);
+    }
+    return std::make_shared<DatabaseQueue>(file, std::move(connection));
+}
+
+void SqlService::queue_query(const Request& request, const Reply& reply, Run run) const {
+    const auto address = request.args.at("db").get<std::string>();
+    auto query = request.args.at("query").get<std::string>();
+    Json values = request.args.value("values", Json::array());
+    if (!values.is_array()) {
+        reply.fail("invalid args `values` for command `" + request.name + "`: expected a list of values");
+        return;
+    }
+    auto database = find(address);
+    if (!database) {
+        reply.fail(not_loaded(address));
+        return;
+    }
+    database->post([run, query = std::move(query), values = std::move(values)](SqliteConnection& connection) {
+        return (connection.*run)(query, values);
+    }, reply);
+}
+
+void SqlService::close(const Request& request, const Reply& reply) const {
+    const Json address = request.args.value("db", Json());
+    std::vector<std::shared_ptr<DatabaseQueue>> closing;
+    if (address.is_null()) {
+        std::shared_lock guard(registry_lock_);
+        for (const auto& [name, database] : databases_) closing.push_back(database);
+    } else if (auto database = find(address.get<std::string>())) {
+        closing.push_back(std::move(database));
+    } else {
+        reply.fail(not_loaded(address.get<std::string>()));
+        return;
+    }
+    host_->workers().post([closing, reply] {
+        for (const auto& database : closing) database->close();
+        reply.ok(true);
+    });
+}
+
+std::shared_ptr<DatabaseQueue> SqlService::find(const std::string& address) const {
+    std::shared_lock guard(registry_lock_);
+    auto found = databases_.find(address);
+    return found == databases_.end() ? nullptr : found->second;
+}
+
+}  // namespace vardeko

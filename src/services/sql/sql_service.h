@@ -1,0 +1,46 @@
+#pragma once
+// The page's access to its SQLite databases: "load" opens one by its address (applying the
+// migrations registered for it), "execute" and "select" run statements on it, "close" closes it.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "services/sql/database_queue.h"
+#include "services/sql/migration.h"
+#include "shell/service.h"
+
+namespace vardeko {
+
+// Migration lists by database address.
+using MigrationRegistry = std::map<std::string, MigrationList>;
+
+class SqlService final : public Service {
+public:
+    explicit SqlService(MigrationRegistry migrations);
+
+    void setup(Host& host) override;
+    void exit() override;
+
+private:
+    using Run = Json (SqliteConnection::*)(const std::string& query, const Json& values);
+
+    void load(const std::string& address, const Reply& reply);
+    // Opens, makes and migrates the database; called with opening_ held.
+    std::shared_ptr<DatabaseQueue> open_database(const std::string& address);
+    void queue_query(const Request& request, const Reply& reply, Run run) const;
+    void close(const Request& request, const Reply& reply) const;
+    std::shared_ptr<DatabaseQueue> find(const std::string& address) const;
+
+    Host* host_ = nullptr;
+
+    std::mutex opening_;  // one open at a time, and none during exit; guards migrations_
+    MigrationRegistry migrations_;
+
+    mutable std::shared_mutex registry_lock_;
+    std::map<std::string, std::shared_ptr<DatabaseQueue>> databases_;  // by address, as the page wrote it
+};
+
+}  // namespace vardeko

@@ -1,0 +1,77 @@
+#include "services/sql/sqlite_connection.h"
+
+#include "services/sql/sql_values.h"
+
+namespace vardeko {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char* kForeignKeysOn = "PRAGMA foreign_keys = ON; ";
+
+SqliteHandle open_handle(const std::filesystem::path& file, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    SqliteHandle handle(db);  // SQLite gives a handle also when the open fails
+    sqlite3_extended_result_codes(db, 1);
+    if (rc != SQLITE_OK) throw_database_error(db);
+    return handle;
+}
+
+void exec_on(sqlite3* db, const char* script) {
+    if (sqlite3_exec(db, script, nullptr, nullptr, nullptr) != SQLITE_OK) throw_database_error(db);
+}
+
+// Resets a statement when its run ends, also by a failure, so it holds no lock and no values.
+struct ResetWhenDone {
+    Statement& statement;
+    ~ResetWhenDone() { statement.reset(); }
+};
+
+}  // namespace
+
+void SqliteConnection::create_file(const std::filesystem::path& file) {
+    auto handle = open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    exec_on(handle.get(), "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ");
+}
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file) : db_(open_handle(file, SQLITE_OPEN_READWRITE)) {
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    exec_on(db_.get(), kForeignKeysOn);
+    ping_ = Statement(db_.get(), "SELECT 1");
+}
+
+void SqliteConnection::exec(const std::string& script) { exec_on(db_.get(), script.c_str()); }
+
+template <typename OnRow>
+void SqliteConnection::run(const std::string& query, const Json& values, OnRow on_row) {
+    PreparedQuery& prepared = cache_.get(query);
+    std::size_t plain_used = 0;
+    for (std::size_t i = 0; Statement* statement = prepared.statement(db_.get(), i); ++i) {
+        ResetWhenDone reset{*statement};
+        bind_values(*statement, values, plain_used);
+        while (statement->step()) on_row(*statement);
+    }
+}
+
+Json SqliteConnection::execute(const std::string& query, const Json& values) {
+    run(query, values, [](const Statement&) {});
+    return Json::array({sqlite3_changes64(db_.get()), sqlite3_last_insert_rowid(db_.get())});
+}
+
+Json SqliteConnection::select(const std::string& query, const Json& values) {
+    Json rows = Json::array();
+    run(query, values, [&rows](const Statement& statement) { rows.push_back(read_row(statement)); });
+    return rows;
+}
+
+bool SqliteConnection::answers() {
+    ResetWhenDone reset{ping_};
+    try {
+        return ping_.step();
+    } catch (const SqlFailure&) {
+        return false;
+    }
+}
+
+}  // namespace vardeko

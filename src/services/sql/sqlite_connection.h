@@ -1,0 +1,54 @@
+#pragma once
+// A connection to one database file with the service's settings: foreign keys on, a 5 s busy
+// time-out, extended result codes, and up to 100 query texts kept prepared.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "services/sql/sqlite_statement.h"
+#include "services/sql/statement_cache.h"
+#include "shell/request.h"
+
+namespace vardeko {
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+class SqliteConnection {
+public:
+    // Makes a new database file in write-ahead-log mode; SQLite keeps the mode in the file.
+    static void create_file(const std::filesystem::path& file);
+
+    // Opens an existing database file.
+    explicit SqliteConnection(const std::filesystem::path& file);
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs every statement of a text that takes no values.
+    void exec(const std::string& script);
+    Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
+
+    // Runs every statement of the query; gives [rows affected, last insert id] of the connection.
+    Json execute(const std::string& query, const Json& values);
+    // The result rows of every statement of the query.
+    Json select(const std::string& query, const Json& values);
+
+    bool in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+    // Whether the connection still runs a statement.
+    bool answers();
+
+private:
+    template <typename OnRow>
+    void run(const std::string& query, const Json& values, OnRow on_row);
+
+    // Declared first: every statement below is finalized before the connection closes.
+    SqliteHandle db_;
+    StatementCache cache_{100};
+    Statement ping_;
+};
+
+}  // namespace vardeko

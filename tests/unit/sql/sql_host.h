@@ -1,0 +1,37 @@
+#pragma once
+// A test host with the SQL service, the report migrations registered for a database file that
+// outlives the host (so a test can start the program again on the same file), and a direct
+// connection to that file for what the page cannot see.
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_host.h"
+
+namespace vardeko::testing {
+
+class SqlHost {
+public:
+    // With no file, the report database at its own address, "sqlite:vardeko.db".
+    explicit SqlHost(const std::filesystem::path& file = {});
+
+    TestHost& test() { return test_; }
+    const std::string& address() const { return address_; }
+
+    void load();
+    Json execute(const std::string& query, Json values = Json::array());
+    Json select(const std::string& query, Json values = Json::array());
+    // The failure text of a request on the database.
+    std::string error(const std::string& operation, const std::string& query, Json values = Json::array());
+
+private:
+    std::string address_;
+    TestHost test_;
+};
+
+// Runs statements on the file over a connection of its own, outside the service.
+void run_directly(const std::filesystem::path& file, const std::string& sql);
+// The first column of the first row, as text, read over a connection of its own.
+std::string read_directly(const std::filesystem::path& file, const std::string& sql);
+
+}  // namespace vardeko::testing

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "sql_host.h"
+#include "support/report_statements.h"
+
+namespace vardeko {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_directly;
+using testing::SqlHost;
+using testing::TempDir;
+
+Json record(int id_file, int id_record) {
+    return {id_file, id_record, "192.0.2.1", "3", "none", "pass", "fail", nullptr, "example.org", nullptr,
+            "example.org", R"([{"domain":"example.org","result":"pass"}])", "[]"};
+}
+
+// Sends a request without waiting for it, as the page does when it has several in flight.
+std::future<Outcome> send(SqlHost& sql, const std::string& operation, const std::string& query, Json values = Json::array()) {
+    auto promise = std::make_shared<std::promise<Outcome>>();
+    auto answer = promise->get_future();
+    Request request;
+    request.name = "sql|" + operation;
+    request.args = {{"db", sql.address()}, {"query", query}, {"values", std::move(values)}};
+    request.caller = testing::main_page();
+    sql.test().host().dispatch(std::move(request), Reply([promise](Outcome o) { promise->set_value(std::move(o)); }));
+    return answer;
+}
+
+TEST(SqlTransactions, BeginAndCommitFollowTheConnectionsTransaction) {
+    SqlHost sql;
+    sql.load();
+    sql.execute("BEGIN");
+    EXPECT_EQ(sql.error("execute", "BEGIN"),
+              "error returned from database: (code: 1) cannot start a transaction within a transaction");
+    sql.execute("COMMIT");  // the first transaction was still open
+    EXPECT_EQ(sql.error("execute", "COMMIT"),
+              "error returned from database: (code: 1) cannot commit - no transaction is active");
+    EXPECT_EQ(sql.error("execute", "ROLLBACK"),
+              "error returned from database: (code: 1) cannot rollback - no transaction is active");
+}
+
+// A failed insert leaves its transaction open: what ran before it stays uncommitted until the page
+// ends the transaction, and only COMMIT keeps it.
+TEST(SqlTransactions, AKeyViolationKeepsTheTransactionOpenUntilItsEnd) {
+    for (const std::string end : {"COMMIT", "ROLLBACK"}) {
+        SCOPED_TRACE(end);
+        TempDir folder;
+        const fs::path file = folder / "reports.db";
+        SqlHost sql(file);
+        sql.load();
+        sql.execute("BEGIN");
+        sql.execute("INSERT INTO report_file (file_name) VALUES ($1)", {"a.xml"});
+        EXPECT_EQ(sql.execute(testing::kReportRecordInsert, record(1, 1)), Json::array({1, 1}));
+        EXPECT_EQ(sql.error("execute", testing::kReportRecordInsert, record(1, 1)),
+                  "error returned from database: (code: 1555) UNIQUE constraint failed: "
+                  "report_record.id_file, report_record.id_record");
+        EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), "0");
+        EXPECT_EQ(sql.select("SELECT count(*) AS n FROM report_record"), Json::parse(R"([{"n": 1}])"));
+
+        sql.execute(end);
+        const std::string kept = end == "COMMIT" ? "1" : "0";
+        EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), kept);
+        EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_file"), kept);
+    }
+}
+
+TEST(SqlTransactions, RequestsInFlightRunInArrivalOrderOnOneConnection) {
+    TempDir folder;
+    const fs::path file = folder / "reports.db";
+    SqlHost sql(file);
+    sql.load();
+    std::vector<std::future<Outcome>> answers;
+    answers.push_back(send(sql, "execute", "BEGIN"));
+    answers.push_back(send(sql, "execute", "INSERT INTO report_file (file_name) VALUES ($1)", {"a.xml"}));
+    for (int i = 1; i <= 40; ++i) answers.push_back(send(sql, "execute", testing::kReportRecordInsert, record(1, i)));
+    answers.push_back(send(sql, "select", "SELECT max(id_record) AS last FROM report_record"));
+    answers.push_back(send(sql, "execute", "COMMIT"));
+
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        ASSERT_EQ(answers[i].wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        const Outcome outcome = answers[i].get();
+        ASSERT_TRUE(std::holds_alternative<Json>(outcome)) << i << ": " << std::get<Failure>(outcome).message;
+        const Json& answer = std::get<Json>(outcome);
+        if (i >= 2 && i < 42) {
+            EXPECT_EQ(answer, Json::array({1, static_cast<int>(i) - 1})) << i;  // row ids in order
+        } else if (i == 42) {
+            EXPECT_EQ(answer, Json::parse(R"([{"last": 40}])"));
+        }
+    }
+    EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), "40");
+}
+
+TEST(SqlClose, ClosesOneOrEveryDatabaseAndRefusesLaterRequests) {
+    TempDir folder;
+    const fs::path file = folder / "reports.db";
+    SqlHost sql(file);
+    sql.load();
+    const std::string other = "sqlite:" + (folder / "other.db").string();
+    sql.test().ok("sql|load", {{"db", other}});
+
+    sql.execute("BEGIN");
+    sql.execute("INSERT INTO report_file (file_name) VALUES ($1)", {"lost.xml"});
+    EXPECT_EQ(sql.test().ok("sql|close", {{"db", sql.address()}}), true);
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_file"), "0");  // its transaction ended with it
+    EXPECT_EQ(sql.error("select", "SELECT 1"), "attempted to acquire a connection on a closed pool");
+    EXPECT_EQ(sql.test().error("sql|close", {{"db", "sqlite:never.db"}}), "database sqlite:never.db not loaded");
+
+    EXPECT_EQ(sql.test().ok("sql|close"), true);
+    EXPECT_EQ(sql.test().error("sql|select", {{"db", other}, {"query", "SELECT 1"}}),
+              "attempted to acquire a connection on a closed pool");
+
+    sql.load();  // a new open replaces the closed one
+    EXPECT_EQ(sql.select("SELECT count(*) AS n FROM report_file"), Json::parse(R"([{"n": 0}])"));
+}
+
+TEST(SqlClose, AnotherOpenOfTheAddressRunsWhatWaitsThenReplacesTheConnection) {
+    TempDir folder;
+    const fs::path file = folder / "reports.db";
+    SqlHost sql(file);
+    sql.load();
+    sql.execute("BEGIN");
+    auto insert = send(sql, "execute", "INSERT INTO report_file (file_name) VALUES ($1)", {"lost.xml"});
+    sql.load();
+    EXPECT_TRUE(std::holds_alternative<Json>(insert.get()));
+    EXPECT_EQ(sql.select("SELECT count(*) AS n FROM report_file"), Json::parse(R"([{"n": 0}])"));
+    EXPECT_EQ(sql.error("execute", "COMMIT"), "error returned from database: (code: 1) cannot commit - no transaction is active");
+}
+
+}  // namespace
+}  // namespace vardeko
