@@ -1,7 +1,9 @@
 #include "app/app_services.h"
 
 #include "app/report_schema.h"
+#include "services/fs/fs_service.h"
 #include "services/opener/opener_service.h"
+#include "services/persisted_scope/persisted_scope_service.h"
 #include "services/shell_services.h"
 #include "services/store/store_service.h"
 #include "services/window_state/window_state_service.h"
@@ -11,7 +13,9 @@ namespace vardeko {
 void register_app_services(AppBuilder& builder, MigrationList /*migrations*/) {
     builder.service<WindowStateService>();
     builder.service<StoreService>();
+    builder.service<FsService>();
     builder.service<OpenerService>();
+    builder.service<PersistedScopeService>();
     add_shell_services(builder);
 }
 
