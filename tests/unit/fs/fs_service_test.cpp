@@ -180,6 +180,12 @@ TEST_F(FsService, CreatesFoldersAndReadsLinesOneByOne) {
     EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", rid}}), "unknown resource id " + rid.dump());
 }
 
+TEST_F(FsService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {
+    write_file(*test.folders().app_data / "notes.txt", "n");
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", "notes.txt"}, {"options", {{"baseDir", 14}}}}), "n");
+    EXPECT_EQ(test.error("fs|exists", {{"path", "x"}, {"options", {{"baseDir", 99}}}}), "unknown base directory 99");
+}
+
 TEST_F(FsService, TakesFileUrlsAndRefusesOtherSchemes) {
     write_file(reports / "a b.xml", "x");
     gchar* url = g_filename_to_uri((reports / "a b.xml").c_str(), nullptr, nullptr);
