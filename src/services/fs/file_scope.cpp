@@ -15,6 +15,27 @@ constexpr int kMaxLinkHops = 40;
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The comparable components of a path: "." and empty ones dropped, ASCII folded, a leading "/" kept
+// as a component of its own so that absolute and relative paths never meet.
+std::vector<std::string> folded_components(const std::string& path) {
+    std::vector<std::string> components;
+    if (!path.empty() && path.front() == '/') components.emplace_back("/");
+    std::string current;
+    auto flush = [&] {
+        if (!current.empty() && current != ".") components.push_back(current);
+        current.clear();
+    };
+    for (char c : path) {
+        if (c == '/') {
+            flush();
+        } else {
+            current.push_back(fold(c));
+        }
+    }
+    flush();
+    return components;
+}
+
 std::optional<std::string> with_base_folder(const std::string& entry, const KnownFolders& folders) {
     const std::array<std::pair<const char*, const std::optional<fs::path>*>, 4> variables{{
         {"$APPDATA", &folders.app_data},
@@ -61,25 +82,6 @@ bool any_matches(const std::vector<ScopePattern>& patterns, const std::vector<st
 }
 
 }  // namespace
-
-std::vector<std::string> folded_components(const std::string& path) {
-    std::vector<std::string> components;
-    if (!path.empty() && path.front() == '/') components.emplace_back("/");
-    std::string current;
-    auto flush = [&] {
-        if (!current.empty() && current != ".") components.push_back(current);
-        current.clear();
-    };
-    for (char c : path) {
-        if (c == '/') {
-            flush();
-        } else {
-            current.push_back(fold(c));
-        }
-    }
-    flush();
-    return components;
-}
 
 ScopePattern::ScopePattern(const std::string& literal, Wildcard wildcard)
     : components_(folded_components(literal)), wildcard_(wildcard) {}

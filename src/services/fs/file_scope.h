@@ -28,9 +28,6 @@ private:
     Wildcard wildcard_;
 };
 
-// The comparable components of an absolute or relative path: "." and empty ones dropped, ASCII folded.
-std::vector<std::string> folded_components(const std::string& path);
-
 class FileScope {
 public:
     FileScope(const std::vector<std::string>& allowed, const std::vector<std::string>& denied,

@@ -3,17 +3,10 @@
 #include "services/fs/file_scope.h"
 #include "unit/fs/fs_test_support.h"
 
-namespace vardeko {
+namespace vardeko::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::failure_of;
-using testing::forbidden;
-using testing::read_file;
-using testing::TempDir;
-using testing::TestHost;
-using testing::text_write;
-using testing::write_file;
 
 TEST(FileScope, MatchesFolderNamesLiterallyWithOnlyALastWildcard) {
     // Nothing here exists, so every path is tested as written.
@@ -61,7 +54,7 @@ TEST(FileScope, DenialWinsOverAllowance) {
 
 class FileScopes : public ::testing::Test {
 protected:
-    TestHost test{testing::register_file_services};
+    TestHost test{register_file_services};
     fs::path home = test.home();
     TempDir outside_dir;
     fs::path outside = outside_dir.path();
@@ -179,4 +172,4 @@ TEST_F(FileScopes, AGrantedFolderIsMatchedThroughTheLinksInItsPath) {
 }
 
 }  // namespace
-}  // namespace vardeko
+}  // namespace vardeko::testing

@@ -6,30 +6,23 @@
 
 #include "unit/fs/fs_test_support.h"
 
-namespace vardeko {
+namespace vardeko::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::failure_of;
-using testing::forbidden;
-using testing::read_file;
-using testing::TempDir;
-using testing::TestHost;
-using testing::text_write;
-using testing::write_file;
 
 const std::string kNotFound = "No such file or directory (os error 2)";
 
-class FsService : public ::testing::Test {
+class FileService : public ::testing::Test {
 protected:
-    TestHost test{testing::register_file_services};
+    TestHost test{register_file_services};
     fs::path home = test.home();
     fs::path reports = home / "Reports";
 
     Json path_args(const fs::path& path) { return {{"path", path.string()}}; }
 };
 
-TEST_F(FsService, ListsDirectEntriesFollowingLinks) {
+TEST_F(FileService, ListsDirectEntriesFollowingLinks) {
     write_file(reports / "a.xml", "<feedback/>");
     write_file(reports / "sub" / "inner.xml", "");
     fs::create_symlink(reports / "a.xml", reports / "link.xml");
@@ -43,7 +36,7 @@ TEST_F(FsService, ListsDirectEntriesFollowingLinks) {
               Json({{"name", "link.xml"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", true}}));
 }
 
-TEST_F(FsService, ListingFailsAsAWholeForABrokenLinkOrAMissingFolder) {
+TEST_F(FileService, ListingFailsAsAWholeForABrokenLinkOrAMissingFolder) {
     write_file(reports / "a.xml", "");
     fs::create_symlink(reports / "gone.xml", reports / "broken.xml");
     EXPECT_EQ(test.error("fs|read_dir", path_args(reports)),
@@ -52,14 +45,14 @@ TEST_F(FsService, ListingFailsAsAWholeForABrokenLinkOrAMissingFolder) {
               "failed to read directory at path: " + (home / "missing").string() + " with error: " + kNotFound);
 }
 
-TEST_F(FsService, ListingGivesInvalidNamesWithReplacementCharacters) {
+TEST_F(FileService, ListingGivesInvalidNamesWithReplacementCharacters) {
     write_file(reports / "bad\xff.xml", "");
     const auto entries = test.ok("fs|read_dir", path_args(reports));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].at("name"), "bad\xef\xbf\xbd.xml");
 }
 
-TEST_F(FsService, ExistsAnswersForFilesFoldersAndLinkTargets) {
+TEST_F(FileService, ExistsAnswersForFilesFoldersAndLinkTargets) {
     write_file(reports / "a.xml", "");
     fs::create_symlink(reports / "a.xml", reports / "link.xml");
     EXPECT_EQ(test.ok("fs|exists", path_args(reports / "a.xml")), true);
@@ -68,7 +61,7 @@ TEST_F(FsService, ExistsAnswersForFilesFoldersAndLinkTargets) {
     EXPECT_EQ(test.ok("fs|exists", path_args(reports / "missing.xml")), false);
 }
 
-TEST_F(FsService, ReadsTextUnconvertedAndRefusesInvalidUtf8) {
+TEST_F(FileService, ReadsTextUnconvertedAndRefusesInvalidUtf8) {
     write_file(reports / "bom.xml", "\xef\xbb\xbf<a/>\r\n");
     write_file(reports / "ff.xml", "\xff");
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(reports / "bom.xml")), "\xef\xbb\xbf<a/>\r\n");
@@ -77,14 +70,14 @@ TEST_F(FsService, ReadsTextUnconvertedAndRefusesInvalidUtf8) {
                   " with error: stream did not contain valid UTF-8");
 }
 
-TEST_F(FsService, ReadsBytesAsARawAnswer) {
+TEST_F(FileService, ReadsBytesAsARawAnswer) {
     write_file(reports / "empty.gz", "");
     write_file(reports / "data.gz", std::string("\x1f\x8b\x00\xff", 4));
     EXPECT_EQ(std::get<Bytes>(test.call("fs|read_file", path_args(reports / "empty.gz"))), Bytes{});
     EXPECT_EQ(std::get<Bytes>(test.call("fs|read_file", path_args(reports / "data.gz"))), (Bytes{0x1f, 0x8b, 0x00, 0xff}));
 }
 
-TEST_F(FsService, ReadFailuresCarryTheSystemsMessage) {
+TEST_F(FileService, ReadFailuresCarryTheSystemsMessage) {
     fs::create_directories(reports);
     for (const char* name : {"fs|read_text_file", "fs|read_file"}) {
         EXPECT_EQ(failure_of(test.call(name, path_args(reports / "missing.xml"))),
@@ -95,7 +88,7 @@ TEST_F(FsService, ReadFailuresCarryTheSystemsMessage) {
     }
 }
 
-TEST_F(FsService, RenameReplacesAnExistingTargetAndFailsWithoutTheTargetsFolder) {
+TEST_F(FileService, RenameReplacesAnExistingTargetAndFailsWithoutTheTargetsFolder) {
     write_file(reports / "a.xml", "new");
     write_file(home / "Processed" / "a.xml", "old");
     test.ok("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", (home / "Processed/a.xml").string()}});
@@ -110,7 +103,7 @@ TEST_F(FsService, RenameReplacesAnExistingTargetAndFailsWithoutTheTargetsFolder)
     EXPECT_TRUE(fs::exists(reports / "b.xml"));
 }
 
-TEST_F(FsService, RenameAcrossFileSystemsFailsAndLeavesTheSource) {
+TEST_F(FileService, RenameAcrossFileSystemsFailsAndLeavesTheSource) {
     std::string pattern = "/dev/shm/vardeko-test-XXXXXX";
     if (::access("/dev/shm", W_OK) != 0 || mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no /dev/shm";
     const fs::path other = pattern;
@@ -130,7 +123,7 @@ TEST_F(FsService, RenameAcrossFileSystemsFailsAndLeavesTheSource) {
     fs::remove_all(other);
 }
 
-TEST_F(FsService, WritesExactlyTheBodysBytes) {
+TEST_F(FileService, WritesExactlyTheBodysBytes) {
     write_file(home / "out.csv", "a much longer old content");
     ASSERT_TRUE(std::holds_alternative<Json>(test.call(text_write(home / "out.csv", "\xef\xbb\xbfx;y"))));
     EXPECT_EQ(read_file(home / "out.csv"), "\xef\xbb\xbfx;y");
@@ -143,7 +136,7 @@ TEST_F(FsService, WritesExactlyTheBodysBytes) {
     EXPECT_EQ(read_file(home / "numbers.csv"), "hi");
 }
 
-TEST_F(FsService, TextWriteFailures) {
+TEST_F(FileService, TextWriteFailures) {
     const auto in_missing_folder = home / "missing" / "out.csv";
     Request no_path = text_write(home / "out.csv", "x");
     no_path.headers.erase("path");
@@ -165,7 +158,7 @@ TEST_F(FsService, TextWriteFailures) {
     EXPECT_EQ(read_file(home / "out.csv"), "x");
 }
 
-TEST_F(FsService, CreatesFoldersAndReadsLinesOneByOne) {
+TEST_F(FileService, CreatesFoldersAndReadsLinesOneByOne) {
     test.ok("fs|mkdir", {{"path", (reports / "2024" / "06").string()}, {"options", {{"recursive", true}}}});
     EXPECT_TRUE(fs::is_directory(reports / "2024" / "06"));
     EXPECT_EQ(test.error("fs|mkdir", path_args(home / "a" / "b")),
@@ -180,13 +173,13 @@ TEST_F(FsService, CreatesFoldersAndReadsLinesOneByOne) {
     EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", rid}}), "unknown resource id " + rid.dump());
 }
 
-TEST_F(FsService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {
+TEST_F(FileService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {
     write_file(*test.folders().app_data / "notes.txt", "n");
     EXPECT_EQ(test.ok("fs|read_text_file", {{"path", "notes.txt"}, {"options", {{"baseDir", 14}}}}), "n");
     EXPECT_EQ(test.error("fs|exists", {{"path", "x"}, {"options", {{"baseDir", 99}}}}), "unknown base directory 99");
 }
 
-TEST_F(FsService, TakesFileUrlsAndRefusesOtherSchemes) {
+TEST_F(FileService, TakesFileUrlsAndRefusesOtherSchemes) {
     write_file(reports / "a b.xml", "x");
     gchar* url = g_filename_to_uri((reports / "a b.xml").c_str(), nullptr, nullptr);
     EXPECT_EQ(test.ok("fs|read_text_file", {{"path", url}}), "x");
@@ -195,4 +188,4 @@ TEST_F(FsService, TakesFileUrlsAndRefusesOtherSchemes) {
 }
 
 }  // namespace
-}  // namespace vardeko
+}  // namespace vardeko::testing

@@ -3,15 +3,10 @@
 #include "services/persisted_scope/scope_file.h"
 #include "unit/fs/fs_test_support.h"
 
-namespace vardeko {
+namespace vardeko::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::forbidden;
-using testing::read_file;
-using testing::TempDir;
-using testing::TestHost;
-using testing::write_file;
 
 fs::path scope_file_of(const KnownFolders& folders) { return *folders.app_data / ".persisted-scope"; }
 
@@ -26,7 +21,7 @@ PersistedScope stored_scope(const KnownFolders& folders) {
 
 // A host whose scope file holds the given bytes before its services are set up.
 TestHost host_with_scope_file(const std::string& bytes) {
-    return TestHost(testing::register_file_services,
+    return TestHost(register_file_services,
                     [bytes](const KnownFolders& folders) { write_file(scope_file_of(folders), bytes); });
 }
 
@@ -75,7 +70,7 @@ TEST(PersistedScope, AGrantedFolderStaysReachableAfterARestart) {
     write_file(outside / "Reports" / "sub" / "a.xml", "a");
     std::string saved;
     {
-        TestHost first(testing::register_file_services);
+        TestHost first(register_file_services);
         first.host().file_grants().allow_folder(outside / "Reports", true);
         saved = read_file(scope_file_of(first.folders()));
     }
@@ -98,7 +93,7 @@ TEST(PersistedScope, AFolderStoredTwiceRestoresOneGrantAndIsRewrittenOnce) {
 }
 
 TEST(PersistedScope, SavesAfterAllowedGrantsOnly) {
-    TestHost test(testing::register_file_services);
+    TestHost test(register_file_services);
     const auto scope_file = scope_file_of(test.folders());
     EXPECT_FALSE(fs::exists(scope_file));  // nothing to restore, nothing saved at start
 
@@ -121,7 +116,7 @@ TEST(PersistedScope, ADamagedScopeFileRestoresNothing) {
 
 TEST(PersistedScope, AScopeFileThatCannotBeWrittenLeavesTheGrantsInMemory) {
     // The application data folder is taken by a plain file, so the scope file cannot be made.
-    TestHost test(testing::register_file_services,
+    TestHost test(register_file_services,
                   [](const KnownFolders& folders) { write_file(*folders.app_data, "not a folder"); });
     TempDir outside;
     write_file(outside / "a.xml", "a");
@@ -130,4 +125,4 @@ TEST(PersistedScope, AScopeFileThatCannotBeWrittenLeavesTheGrantsInMemory) {
 }
 
 }  // namespace
-}  // namespace vardeko
+}  // namespace vardeko::testing
