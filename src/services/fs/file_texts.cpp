@@ -1,6 +1,6 @@
 #include "services/fs/file_texts.h"
 
-#include "platform/file_io.h"
+#include "platform/os_error.h"
 
 namespace vardeko {
 

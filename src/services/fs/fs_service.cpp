@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
-#include "platform/file_io.h"
+#include "platform/file_ops.h"
+#include "platform/os_error.h"
+#include "platform/whole_file.h"
 #include "services/fs/file_texts.h"
 #include "services/fs/resolve_file_path.h"
 #include "shell/host.h"
@@ -39,18 +41,22 @@ Json list_directory(const fs::path& path) {
     return entries;
 }
 
-Bytes read_bytes(const fs::path& path) {
-    auto read = read_whole_file(path);
-    if (auto* failure = std::get_if<FileError>(&read)) {
-        if (failure->stage == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, failure->error));
-        throw std::runtime_error(read_failure_text(path, os_error_text(failure->error)));
+std::string read_contents(const fs::path& path) {
+    try {
+        return read_file(path);
+    } catch (const FileError& error) {
+        if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
+        throw std::runtime_error(read_failure_text(path, os_error_text(error.code())));
     }
-    return std::get<FileBytes>(std::move(read));
+}
+
+Bytes read_bytes(const fs::path& path) {
+    const std::string contents = read_contents(path);
+    return Bytes(contents.begin(), contents.end());
 }
 
 Json read_text(const fs::path& path) {
-    const Bytes bytes = read_bytes(path);
-    std::string text(bytes.begin(), bytes.end());
+    std::string text = read_contents(path);
     if (!is_valid_utf8(text)) throw std::runtime_error(read_failure_text(path, kNotUtf8));
     return text;
 }
@@ -133,8 +139,13 @@ FsService::FsService() : Service("fs") {
     on_worker("read_text_file_lines_next", [this](const Request& request) -> Outcome {
         if (!request.args.is_object() || !request.args.value("rid", Json()).is_number_integer())
             throw std::runtime_error("missing or invalid argument `rid`");
-        return line_readers_.next(request.args.at("rid").get<std::uint64_t>());
+        return line_readers_.next(request.args.at("rid").get<ResourceId>());
     });
+}
+
+void FsService::setup(Host& host) {
+    host_ = &host;
+    line_readers_.attach(host.resources());
 }
 
 void FsService::on_worker(const std::string& operation, Work work) {
@@ -156,10 +167,11 @@ fs::path FsService::checked_argument(const Request& request, const char* name) c
 Outcome FsService::write_text_file(const Request& request) const {
     const fs::path path = resolve_file_path(header_path(request), header_options(request), request, *host_);
     const Bytes bytes = body_bytes(request);
-    if (auto failure = write_whole_file(path, bytes)) {
-        if (failure->stage == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, failure->error));
-        throw std::runtime_error("failed to write bytes to file at path: " + path.string() +
-                                 error_suffix(failure->error));
+    try {
+        write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const FileError& error) {
+        if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
+        throw std::runtime_error("failed to write bytes to file at path: " + path.string() + error_suffix(error.code()));
     }
     return Json(nullptr);
 }

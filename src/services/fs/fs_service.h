@@ -14,7 +14,7 @@ namespace vardeko {
 class FsService final : public Service {
 public:
     FsService();
-    void setup(Host& host) override { host_ = &host; }
+    void setup(Host& host) override;
     void exit() override { line_readers_.close_all(); }
 
 private:

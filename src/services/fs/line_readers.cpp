@@ -2,29 +2,32 @@
 
 #include <stdexcept>
 
+#include "platform/os_error.h"
 #include "services/fs/file_texts.h"
 #include "shell/utf8.h"
 
 namespace vardeko {
 
-std::uint64_t LineReaders::open(const std::filesystem::path& path) {
+ResourceId LineReaders::open(const std::filesystem::path& path) {
     std::error_code error;
     auto reader = LineReader::open(path, error);
     if (!reader) throw std::runtime_error(open_failure_text(path, error));
     auto file = std::make_shared<OpenFile>();
     file->path = path;
     file->reader = std::move(reader);
+    // Held while the id is made, so that a release of the new id waits until the file is listed.
     std::lock_guard guard(lock_);
-    files_.emplace(next_id_, std::move(file));
-    return next_id_++;
+    const ResourceId id = table_->add([this](ResourceId released) { forget(released); });
+    files_.emplace(id, std::move(file));
+    return id;
 }
 
-Json LineReaders::next(std::uint64_t id) {
+Json LineReaders::next(ResourceId id) {
     std::shared_ptr<OpenFile> file;
     {
         std::lock_guard guard(lock_);
         auto it = files_.find(id);
-        if (it == files_.end()) throw std::runtime_error("unknown resource id " + std::to_string(id));
+        if (it == files_.end()) throw std::runtime_error(invalid_resource_text(id));
         file = it->second;
     }
     std::lock_guard guard(file->lock);
@@ -32,12 +35,16 @@ Json LineReaders::next(std::uint64_t id) {
     auto line = file->reader->next(error);
     if (error) throw std::runtime_error(read_failure_text(file->path, os_error_text(error)));
     if (!line) {
-        std::lock_guard table_guard(lock_);
-        files_.erase(id);
+        table_->close(id);
         return {{"line", nullptr}, {"done", true}};
     }
     if (!is_valid_utf8(*line)) throw std::runtime_error(read_failure_text(file->path, kNotUtf8));
     return {{"line", *line}, {"done", false}};
+}
+
+void LineReaders::forget(ResourceId id) {
+    std::lock_guard guard(lock_);
+    files_.erase(id);
 }
 
 void LineReaders::close_all() {

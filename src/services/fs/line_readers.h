@@ -1,24 +1,26 @@
 #pragma once
-// Text files the page reads line by line, each held open under a number until its last line.
+// Text files the page reads line by line, each held open under a resource id until its last line
+// or until the page releases the id.
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "platform/file_io.h"
+#include "platform/file_ops.h"
 #include "shell/request.h"
+#include "shell/resource_table.h"
 
 namespace vardeko {
 
 class LineReaders {
 public:
-    // Opens the file; its number names it in `next`. Throws with the page's failure text.
-    std::uint64_t open(const std::filesystem::path& path);
+    void attach(ResourceTable& table) { table_ = &table; }
+    // Opens the file; its id names it in `next`. Throws with the page's failure text.
+    ResourceId open(const std::filesystem::path& path);
     // {"line": text, "done": false}, or {"line": null, "done": true} once the file is read, after which
-    // the number is released. Throws with the page's failure text.
-    Json next(std::uint64_t id);
+    // the id is released. Throws with the page's failure text.
+    Json next(ResourceId id);
     void close_all();
 
 private:
@@ -28,9 +30,11 @@ private:
         std::mutex lock;  // one line at a time from each file
     };
 
+    void forget(ResourceId id);
+
+    ResourceTable* table_ = nullptr;
     std::mutex lock_;
-    std::map<std::uint64_t, std::shared_ptr<OpenFile>> files_;
-    std::uint64_t next_id_ = 1;
+    std::map<ResourceId, std::shared_ptr<OpenFile>> files_;
 };
 
 }  // namespace vardeko

@@ -1,9 +1,9 @@
 #include "services/persisted_scope/persisted_scope_service.h"
 
 #include <string_view>
-#include <variant>
+#include <system_error>
 
-#include "platform/file_io.h"
+#include "platform/whole_file.h"
 #include "services/persisted_scope/scope_file.h"
 #include "shell/host.h"
 
@@ -49,9 +49,12 @@ void PersistedScopeService::setup(Host& host) {
 }
 
 void PersistedScopeService::restore() {
-    auto read = read_whole_file(scope_file_);
-    if (!std::holds_alternative<FileBytes>(read)) return;
-    const auto scope = decode_scope(std::get<FileBytes>(read));
+    std::optional<PersistedScope> scope;
+    try {
+        scope = decode_scope(read_file(scope_file_));
+    } catch (const std::system_error&) {
+    }
+    // An unreadable or damaged file restores nothing; the next save writes it anew.
     if (!scope) return;
     for (const auto& entry : scope->allowed) restore_entry(entry, *grants_, GrantKind::Allowed);
     for (const auto& entry : scope->denied) restore_entry(entry, *grants_, GrantKind::Denied);
@@ -64,7 +67,11 @@ void PersistedScopeService::save() {
     std::error_code error;
     fs::create_directories(scope_file_.parent_path(), error);
     if (error) return;
-    write_whole_file(scope_file_, bytes);
+    // Replaced whole, so that a save cut short cannot leave a damaged file that restores nothing.
+    try {
+        replace_file(scope_file_, bytes);
+    } catch (const std::system_error&) {
+    }
 }
 
 }  // namespace vardeko

@@ -1,28 +1,28 @@
 #include "services/persisted_scope/scope_file.h"
 
 #include <array>
-#include <string_view>
+#include <cstdint>
 #include <utility>
 
 namespace vardeko {
 
 namespace {
 
-void put_u64(std::vector<std::uint8_t>& out, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+void put_u64(std::string& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
-void put_list(std::vector<std::uint8_t>& out, const std::vector<std::string>& list) {
+void put_list(std::string& out, const std::vector<std::string>& list) {
     put_u64(out, list.size());
     for (const auto& entry : list) {
         put_u64(out, entry.size());
-        out.insert(out.end(), entry.begin(), entry.end());
+        out += entry;
     }
 }
 
 class Reader {
 public:
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     std::optional<std::vector<std::string>> list() {
         const auto count = u64();
@@ -32,7 +32,7 @@ public:
         for (std::uint64_t i = 0; i < *count; ++i) {
             const auto length = u64();
             if (!length || *length > left()) return std::nullopt;
-            entries.emplace_back(bytes_.begin() + at_, bytes_.begin() + at_ + *length);
+            entries.emplace_back(bytes_.substr(at_, *length));
             at_ += *length;
         }
         return entries;
@@ -44,25 +44,25 @@ private:
     std::optional<std::uint64_t> u64() {
         if (left() < 8) return std::nullopt;
         std::uint64_t value = 0;
-        for (int i = 0; i < 8; ++i) value |= std::uint64_t(bytes_[at_ + i]) << (8 * i);
+        for (int i = 0; i < 8; ++i) value |= std::uint64_t(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
         at_ += 8;
         return value;
     }
 
-    const std::vector<std::uint8_t>& bytes_;
+    std::string_view bytes_;
     std::size_t at_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_scope(const PersistedScope& scope) {
-    std::vector<std::uint8_t> out;
+std::string encode_scope(const PersistedScope& scope) {
+    std::string out;
     put_list(out, scope.allowed);
     put_list(out, scope.denied);
     return out;
 }
 
-std::optional<PersistedScope> decode_scope(const std::vector<std::uint8_t>& bytes) {
+std::optional<PersistedScope> decode_scope(std::string_view bytes) {
     Reader reader(bytes);
     auto allowed = reader.list();
     if (!allowed) return std::nullopt;

@@ -4,9 +4,9 @@
 // Little-endian throughout, no header: the count of allowed paths (u64), each path as its byte
 // length (u64) and its bytes; then the denied paths the same way. Bytes after them are ignored.
 
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vardeko {
@@ -16,9 +16,9 @@ struct PersistedScope {
     std::vector<std::string> denied;
 };
 
-std::vector<std::uint8_t> encode_scope(const PersistedScope& scope);
+std::string encode_scope(const PersistedScope& scope);
 // Nothing when the bytes end before both lists are complete.
-std::optional<PersistedScope> decode_scope(const std::vector<std::uint8_t>& bytes);
+std::optional<PersistedScope> decode_scope(std::string_view bytes);
 
 // Older scope files may hold paths in an escaped pattern form ("[[]" for "[" and the like): turns
 // them back into plain characters.

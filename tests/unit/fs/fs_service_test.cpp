@@ -170,7 +170,13 @@ TEST_F(FileService, CreatesFoldersAndReadsLinesOneByOne) {
     for (Json next; !(next = test.ok("fs|read_text_file_lines_next", {{"rid", rid}})).at("done");)
         lines.push_back(next.at("line"));
     EXPECT_EQ(lines, (std::vector<Json>{"first", "second", "last"}));
-    EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", rid}}), "unknown resource id " + rid.dump());
+    EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", rid}}), "The resource id " + rid.dump() + " is invalid.");
+
+    // The page may also let go of a file before its end.
+    const auto released = test.ok("fs|read_text_file_lines", path_args(reports / "lines.txt"));
+    test.ok("resources|close", {{"rid", released}});
+    EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", released}}),
+              "The resource id " + released.dump() + " is invalid.");
 }
 
 TEST_F(FileService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {

@@ -1,5 +1,6 @@
 #pragma once
-// A test host with the file service and the scope persistence, as the program registers them.
+// A test host with the file service and the scope persistence as the program registers them, and the
+// shell's own services.
 
 #include <glib.h>
 
@@ -8,6 +9,7 @@
 
 #include "services/fs/fs_service.h"
 #include "services/persisted_scope/persisted_scope_service.h"
+#include "services/shell_services.h"
 #include "support/test_host.h"
 
 namespace vardeko::testing {
@@ -15,6 +17,7 @@ namespace vardeko::testing {
 inline void register_file_services(AppBuilder& builder) {
     builder.service<FsService>();
     builder.service<PersistedScopeService>();
+    add_shell_services(builder);
 }
 
 // The text write as the page sends it: raw body, URI-encoded "path" header, JSON "options" header.

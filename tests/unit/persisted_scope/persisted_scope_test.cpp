@@ -10,11 +10,8 @@ namespace fs = std::filesystem;
 
 fs::path scope_file_of(const KnownFolders& folders) { return *folders.app_data / ".persisted-scope"; }
 
-std::string bytes_text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 PersistedScope stored_scope(const KnownFolders& folders) {
-    const std::string text = read_file(scope_file_of(folders));
-    auto scope = decode_scope(std::vector<std::uint8_t>(text.begin(), text.end()));
+    auto scope = decode_scope(read_file(scope_file_of(folders)));
     EXPECT_TRUE(scope) << "the scope file does not decode";
     return scope.value_or(PersistedScope{});
 }
@@ -28,9 +25,9 @@ TestHost host_with_scope_file(const std::string& bytes) {
 TEST(ScopeFile, LaysOutCountsAndLengthsLittleEndian) {
     const std::string expected("\x01\0\0\0\0\0\0\0" "\x02\0\0\0\0\0\0\0" "/a"
                                "\x01\0\0\0\0\0\0\0" "\x03\0\0\0\0\0\0\0" "/b*", 37);
-    EXPECT_EQ(bytes_text(encode_scope({{"/a"}, {"/b*"}})), expected);
+    EXPECT_EQ((encode_scope({{"/a"}, {"/b*"}})), expected);
 
-    const auto decoded = decode_scope(std::vector<std::uint8_t>(expected.begin(), expected.end()));
+    const auto decoded = decode_scope(expected);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->allowed, std::vector<std::string>{"/a"});
     EXPECT_EQ(decoded->denied, std::vector<std::string>{"/b*"});
@@ -39,12 +36,12 @@ TEST(ScopeFile, LaysOutCountsAndLengthsLittleEndian) {
 TEST(ScopeFile, DamagedBytesDecodeToNothingAndTrailingBytesAreIgnored) {
     const auto good = encode_scope({{"/a", "/b"}, {}});
     for (std::size_t cut = 0; cut < good.size(); ++cut)
-        EXPECT_FALSE(decode_scope(std::vector<std::uint8_t>(good.begin(), good.begin() + cut))) << cut;
+        EXPECT_FALSE(decode_scope(good.substr(0, cut))) << cut;
     auto huge_count = good;
-    huge_count[7] = 0xff;
+    huge_count[7] = '\xff';
     EXPECT_FALSE(decode_scope(huge_count));
     auto trailing = good;
-    trailing.push_back(0x42);
+    trailing.push_back('B');
     ASSERT_TRUE(decode_scope(trailing));
     EXPECT_EQ(decode_scope(trailing)->allowed.size(), 2u);
 }
@@ -84,7 +81,7 @@ TEST(PersistedScope, AFolderStoredTwiceRestoresOneGrantAndIsRewrittenOnce) {
     TempDir outside;
     const std::string folder = (outside / "Reports").string();
     write_file(outside / "Reports" / "a.xml", "a");
-    TestHost test = host_with_scope_file(bytes_text(encode_scope({{folder, folder + "/**", folder + "/**", folder}, {}})));
+    TestHost test = host_with_scope_file((encode_scope({{folder, folder + "/**", folder + "/**", folder}, {}})));
 
     EXPECT_EQ(test.ok("fs|read_text_file", {{"path", folder + "/a.xml"}}), "a");
     const auto stored = stored_scope(test.folders());
@@ -110,7 +107,7 @@ TEST(PersistedScope, ADamagedScopeFileRestoresNothing) {
     write_file(outside / "a.xml", "a");
     auto bytes = encode_scope({{outside.path().string(), (outside / "**").string()}, {}});
     bytes.pop_back();
-    TestHost test = host_with_scope_file(bytes_text(bytes));
+    TestHost test = host_with_scope_file(bytes);
     EXPECT_EQ(test.error("fs|exists", {{"path", (outside / "a.xml").string()}}), forbidden(outside / "a.xml"));
 }
 

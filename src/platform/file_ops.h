@@ -1,34 +1,16 @@
 #pragma once
-// File operations that keep the system's own error numbers, which the page's error texts carry.
+// Folder and file operations that keep the system's own error numbers, which the page's error texts carry.
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <variant>
 #include <vector>
 
 namespace vardeko {
-
-using FileBytes = std::vector<std::uint8_t>;
-
-// "<system message> (os error <code>)"
-std::string os_error_text(const std::error_code& error);
-
-// Where a file operation failed: opening (or creating) the file, or moving its bytes.
-struct FileError {
-    enum class Stage { Open, Transfer };
-    Stage stage;
-    std::error_code error;
-};
-
-std::variant<FileBytes, FileError> read_whole_file(const std::filesystem::path& path);
-// Creates the file or empties it, then writes exactly the given bytes.
-std::optional<FileError> write_whole_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // One rename of the system: replaces an existing file at the target, fails across file systems.
 std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,4 +1,4 @@
-#include "platform/file_io.h"
+#include "platform/file_ops.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,67 +14,7 @@ namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
-// Closes the descriptor on every path out of a function.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closing can report a failed delayed write; it counts as a failed transfer.
-    std::error_code close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? std::error_code() : last_error();
-    }
-
-private:
-    int fd_;
-};
-
 }  // namespace
-
-std::string os_error_text(const std::error_code& error) {
-    return error.message() + " (os error " + std::to_string(error.value()) + ")";
-}
-
-std::variant<FileBytes, FileError> read_whole_file(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return FileError{FileError::Stage::Open, last_error()};
-    FileBytes bytes;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return FileError{FileError::Stage::Transfer, last_error()};
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    return bytes;
-}
-
-std::optional<FileError> write_whole_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return FileError{FileError::Stage::Open, last_error()};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return FileError{FileError::Stage::Transfer, last_error()};
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (auto error = fd.close()) return FileError{FileError::Stage::Transfer, error};
-    return std::nullopt;
-}
 
 std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : last_error();
