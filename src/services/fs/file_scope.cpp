@@ -88,12 +88,10 @@ ScopePattern::ScopePattern(const std::string& literal, Wildcard wildcard)
 
 bool ScopePattern::matches(const std::vector<std::string>& path) const {
     const std::size_t n = components_.size();
-    switch (wildcard_) {
-        case Wildcard::None: if (path.size() != n) return false; break;
-        case Wildcard::Direct: if (path.size() != n + 1) return false; break;
-        case Wildcard::Deep: if (path.size() <= n) return false; break;
-    }
-    return std::equal(components_.begin(), components_.end(), path.begin());
+    const bool length_fits = wildcard_ == Wildcard::None     ? path.size() == n
+                             : wildcard_ == Wildcard::Direct ? path.size() == n + 1
+                                                             : path.size() > n;
+    return length_fits && std::equal(components_.begin(), components_.end(), path.begin());
 }
 
 FileScope::FileScope(const std::vector<std::string>& allowed, const std::vector<std::string>& denied,
