@@ -2,7 +2,9 @@
 
 #include "app/report_schema.h"
 #include "services/dialog/dialog_service.h"
+#include "services/fs/fs_service.h"
 #include "services/opener/opener_service.h"
+#include "services/persisted_scope/persisted_scope_service.h"
 #include "services/shell_services.h"
 #include "services/sql/sql_service.h"
 #include "services/store/store_service.h"
@@ -15,7 +17,9 @@ void register_app_services(AppBuilder& builder, MigrationList migrations) {
     builder.service<WindowStateService>();
     builder.service<StoreService>();
     builder.service<SqlService>(MigrationRegistry{{kReportDatabaseUrl, std::move(migrations)}});
+    builder.service<FsService>();
     builder.service<OpenerService>();
+    builder.service<PersistedScopeService>();
     add_shell_services(builder);
 }
 

@@ -1,17 +1,33 @@
 #pragma once
-// Whole-file reads, and whole-file replacement that never leaves a part of the new contents in place.
+// Whole-file reads and writes, and whole-file replacement that never leaves a part of the new
+// contents in place.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vardeko {
 
-// The file's bytes. Throws std::system_error.
+// A failed whole-file operation, and whether opening (or creating) the file failed or moving its bytes.
+class FileError : public std::system_error {
+public:
+    enum class Stage { Open, Transfer };
+    FileError(Stage stage, int error) : std::system_error(error, std::generic_category()), stage_(stage) {}
+    Stage stage() const { return stage_; }
+
+private:
+    Stage stage_;
+};
+
+// The file's bytes. Throws FileError.
 std::string read_file(const std::filesystem::path& path);
 
+// Creates the file or empties it, then writes exactly `contents`. Throws FileError.
+void write_file(const std::filesystem::path& path, std::string_view contents);
+
 // Writes `contents` to a new file beside `path`, then renames it over `path`: the file holds either the
-// old or the new contents. The folder must exist. Throws std::system_error; nothing is left behind then.
+// old or the new contents. The folder must exist. Throws FileError; nothing is left behind then.
 void replace_file(const std::filesystem::path& path, std::string_view contents);
 
 }  // namespace vardeko

@@ -1,5 +1,7 @@
 #include "shell/file_grants.h"
 
+#include <algorithm>
+
 namespace vardeko {
 
 namespace {
@@ -37,12 +39,19 @@ std::vector<std::string> FileGrants::denied() const {
     return denied_;
 }
 
+FileGrants::Lists FileGrants::snapshot() const {
+    std::lock_guard allowed_guard(allowed_lock_);
+    std::lock_guard denied_guard(denied_lock_);
+    return {allowed_, denied_};
+}
+
 void FileGrants::append(GrantKind kind, std::vector<std::string> paths) {
     {
         auto& lock = kind == GrantKind::Allowed ? allowed_lock_ : denied_lock_;
         auto& list = kind == GrantKind::Allowed ? allowed_ : denied_;
         std::lock_guard guard(lock);
-        list.insert(list.end(), paths.begin(), paths.end());
+        for (auto& path : paths)
+            if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
     }
     // Listeners run without the list locks, so they may read the lists again.
     std::vector<Listener> listeners;

@@ -23,9 +23,16 @@ public:
 
     void add_listener(Listener listener);
 
-    // Copies of the lists, in the order the grants were made.
+    // Copies of the lists, in the order the grants were made; each path is held once.
     std::vector<std::string> allowed() const;
     std::vector<std::string> denied() const;
+
+    struct Lists {
+        std::vector<std::string> allowed;
+        std::vector<std::string> denied;
+    };
+    // Both lists as they stood at one moment: the allowed lock is taken first, then the denied one.
+    Lists snapshot() const;
 
 private:
     void append(GrantKind kind, std::vector<std::string> paths);

@@ -1,8 +1,25 @@
 #include "services/path/path_service.h"
 
+#include <stdexcept>
+
 #include "shell/host.h"
 
 namespace vardeko {
+
+std::filesystem::path base_folder(const KnownFolders& folders, int number) {
+    const std::optional<std::filesystem::path>* folder = nullptr;
+    switch (number) {
+        case kDocumentDirectory: folder = &folders.documents; break;
+        case kResourceDirectory: folder = &folders.resource; break;
+        case kAppConfigDirectory: folder = &folders.app_config; break;
+        case kAppDataDirectory: folder = &folders.app_data; break;
+        case kAppLogDirectory: folder = &folders.app_log; break;
+        case kHomeDirectory: folder = &folders.home; break;
+        default: throw std::runtime_error("unknown base directory " + std::to_string(number));
+    }
+    if (!*folder) throw std::runtime_error("unknown path");
+    return **folder;
+}
 
 std::filesystem::path path_inside(const std::filesystem::path& folder, const std::string& relative) {
     std::filesystem::path result = folder;
@@ -18,17 +35,8 @@ std::filesystem::path path_inside(const std::filesystem::path& folder, const std
 
 PathService::PathService() : Service("path") {
     on("resolve_directory", [this](Request& request, const Reply& reply) {
-        const int directory = request.args.value("directory", -1);
-        if (directory != kResourceDirectory) {
-            reply.fail("unknown base directory " + std::to_string(directory));
-            return;
-        }
-        const auto& resource = host_->folders().resource;
-        if (!resource) {
-            reply.fail("unknown path");
-            return;
-        }
-        reply.ok(path_inside(*resource, request.args.value("path", "")).string());
+        const auto folder = base_folder(host_->folders(), request.args.value("directory", -1));
+        reply.ok(path_inside(folder, request.args.value("path", "")).string());
     });
 }
 

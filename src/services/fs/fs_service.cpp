@@ -1,0 +1,179 @@
+#include "services/fs/fs_service.h"
+
+#include <glib.h>
+
+#include <stdexcept>
+
+#include "platform/file_ops.h"
+#include "platform/os_error.h"
+#include "platform/whole_file.h"
+#include "services/fs/file_texts.h"
+#include "services/fs/resolve_file_path.h"
+#include "shell/host.h"
+#include "shell/utf8.h"
+
+namespace vardeko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string string_argument(const Json& args, const char* name) {
+    if (!args.is_object() || !args.contains(name) || !args.at(name).is_string())
+        throw std::runtime_error(std::string("missing or invalid argument `") + name + "`");
+    return args.at(name).get<std::string>();
+}
+
+Json options_of(const Json& args) { return args.is_object() ? args.value("options", Json()) : Json(); }
+
+std::string error_suffix(const std::error_code& error) { return " with error: " + os_error_text(error); }
+
+Json list_directory(const fs::path& path) {
+    auto listed = list_folder(path);
+    if (auto* error = std::get_if<std::error_code>(&listed))
+        throw std::runtime_error("failed to read directory at path: " + path.string() + error_suffix(*error));
+    Json entries = Json::array();
+    for (const auto& entry : std::get<0>(listed))
+        entries.push_back({{"name", to_valid_utf8(entry.name)},
+                           {"isDirectory", entry.is_directory},
+                           {"isFile", entry.is_file},
+                           {"isSymlink", entry.is_symlink}});
+    return entries;
+}
+
+std::string read_contents(const fs::path& path) {
+    try {
+        return read_file(path);
+    } catch (const FileError& error) {
+        if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
+        throw std::runtime_error(read_failure_text(path, os_error_text(error.code())));
+    }
+}
+
+Bytes read_bytes(const fs::path& path) {
+    const std::string contents = read_contents(path);
+    return Bytes(contents.begin(), contents.end());
+}
+
+Json read_text(const fs::path& path) {
+    std::string text = read_contents(path);
+    if (!is_valid_utf8(text)) throw std::runtime_error(read_failure_text(path, kNotUtf8));
+    return text;
+}
+
+Json rename_file(const fs::path& from, const fs::path& to) {
+    if (auto error = rename_path(from, to))
+        throw std::runtime_error("failed to rename old path: " + from.string() + " to new path: " + to.string() +
+                                 error_suffix(error));
+    return nullptr;
+}
+
+Json create_folder(const fs::path& path, const Json& options) {
+    const bool recursive = options.is_object() && options.value("recursive", false);
+    if (auto error = make_directory(path, recursive))
+        throw std::runtime_error("failed to create directory at path: " + path.string() + error_suffix(error));
+    return nullptr;
+}
+
+// The text write's path travels URI-encoded in a header, beside the raw body.
+std::string header_path(const Request& request) {
+    auto header = request.headers.find("path");
+    if (header == request.headers.end()) throw std::runtime_error("missing file path");
+    gchar* decoded = g_uri_unescape_string(header->second.c_str(), nullptr);
+    const bool valid = decoded != nullptr && is_valid_utf8(decoded);
+    std::string path = valid ? decoded : "";
+    g_free(decoded);
+    if (!valid) throw std::runtime_error("path is not a valid UTF-8");
+    return path;
+}
+
+// A header that is not JSON counts as no options.
+Json header_options(const Request& request) {
+    auto header = request.headers.find("options");
+    if (header == request.headers.end()) return nullptr;
+    Json options = Json::parse(header->second, nullptr, false);
+    return options.is_discarded() ? Json() : options;
+}
+
+// Raw bytes, or, where a channel carries JSON only, an array of numbers 0 to 255.
+Bytes body_bytes(const Request& request) {
+    if (request.body) return *request.body;
+    if (!request.args.is_array()) throw std::runtime_error("unexpected invoke body");
+    Bytes bytes;
+    bytes.reserve(request.args.size());
+    for (const auto& value : request.args) {
+        if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 255)
+            throw std::runtime_error("unexpected invoke body");
+        bytes.push_back(static_cast<std::uint8_t>(value.get<std::int64_t>()));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+FsService::FsService() : Service("fs") {
+    on_worker("exists", [this](const Request& request) -> Outcome {
+        std::error_code error;
+        return Json(fs::exists(fs::status(checked_argument(request, "path"), error)));
+    });
+    on_worker("read_dir", [this](const Request& request) -> Outcome {
+        return list_directory(checked_argument(request, "path"));
+    });
+    on_worker("read_file", [this](const Request& request) -> Outcome {
+        return read_bytes(checked_argument(request, "path"));
+    });
+    on_worker("read_text_file", [this](const Request& request) -> Outcome {
+        return read_text(checked_argument(request, "path"));
+    });
+    on_worker("rename", [this](const Request& request) -> Outcome {
+        const fs::path from = checked_argument(request, "oldPath");
+        return rename_file(from, checked_argument(request, "newPath"));
+    });
+    on_worker("write_text_file", [this](const Request& request) { return write_text_file(request); });
+    on_worker("mkdir", [this](const Request& request) -> Outcome {
+        return create_folder(checked_argument(request, "path"), options_of(request.args));
+    });
+    on_worker("read_text_file_lines", [this](const Request& request) -> Outcome {
+        return Json(line_readers_.open(checked_argument(request, "path")));
+    });
+    on_worker("read_text_file_lines_next", [this](const Request& request) -> Outcome {
+        if (!request.args.is_object() || !request.args.value("rid", Json()).is_number_integer())
+            throw std::runtime_error("missing or invalid argument `rid`");
+        return line_readers_.next(request.args.at("rid").get<ResourceId>());
+    });
+}
+
+void FsService::setup(Host& host) {
+    host_ = &host;
+    line_readers_.attach(host.resources());
+}
+
+void FsService::on_worker(const std::string& operation, Work work) {
+    on(operation, [this, work = std::move(work)](Request& request, const Reply& reply) {
+        host_->workers().post([work, request = std::move(request), reply] {
+            try {
+                reply.finish(work(request));
+            } catch (const std::exception& error) {
+                reply.fail(error.what());
+            }
+        });
+    });
+}
+
+fs::path FsService::checked_argument(const Request& request, const char* name) const {
+    return resolve_file_path(string_argument(request.args, name), options_of(request.args), request, *host_);
+}
+
+Outcome FsService::write_text_file(const Request& request) const {
+    const fs::path path = resolve_file_path(header_path(request), header_options(request), request, *host_);
+    const Bytes bytes = body_bytes(request);
+    try {
+        write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const FileError& error) {
+        if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
+        throw std::runtime_error("failed to write bytes to file at path: " + path.string() + error_suffix(error.code()));
+    }
+    return Json(nullptr);
+}
+
+}  // namespace vardeko

@@ -1,0 +1,33 @@
+#pragma once
+// The page's file access: listing, testing, reading, moving and writing, each path held against the
+// file access scopes first. The disk work runs on the host's workers.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "services/fs/line_readers.h"
+#include "shell/service.h"
+
+namespace vardeko {
+
+class FsService final : public Service {
+public:
+    FsService();
+    void setup(Host& host) override;
+    void exit() override { line_readers_.close_all(); }
+
+private:
+    using Work = std::function<Outcome(const Request&)>;
+    // Registers an operation whose work runs on a worker; a thrown text fails the request.
+    void on_worker(const std::string& operation, Work work);
+    // The checked path of a JSON path argument, with the request's "options".
+    std::filesystem::path checked_argument(const Request& request, const char* name) const;
+
+    Outcome write_text_file(const Request& request) const;
+
+    Host* host_ = nullptr;
+    LineReaders line_readers_;
+};
+
+}  // namespace vardeko

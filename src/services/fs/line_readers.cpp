@@ -1,0 +1,55 @@
+#include "services/fs/line_readers.h"
+
+#include <stdexcept>
+
+#include "platform/os_error.h"
+#include "services/fs/file_texts.h"
+#include "shell/utf8.h"
+
+namespace vardeko {
+
+ResourceId LineReaders::open(const std::filesystem::path& path) {
+    std::error_code error;
+    auto reader = LineReader::open(path, error);
+    if (!reader) throw std::runtime_error(open_failure_text(path, error));
+    auto file = std::make_shared<OpenFile>();
+    file->path = path;
+    file->reader = std::move(reader);
+    // Held while the id is made, so that a release of the new id waits until the file is listed.
+    std::lock_guard guard(lock_);
+    const ResourceId id = table_->add([this](ResourceId released) { forget(released); });
+    files_.emplace(id, std::move(file));
+    return id;
+}
+
+Json LineReaders::next(ResourceId id) {
+    std::shared_ptr<OpenFile> file;
+    {
+        std::lock_guard guard(lock_);
+        auto it = files_.find(id);
+        if (it == files_.end()) throw std::runtime_error(invalid_resource_text(id));
+        file = it->second;
+    }
+    std::lock_guard guard(file->lock);
+    std::error_code error;
+    auto line = file->reader->next(error);
+    if (error) throw std::runtime_error(read_failure_text(file->path, os_error_text(error)));
+    if (!line) {
+        table_->close(id);
+        return {{"line", nullptr}, {"done", true}};
+    }
+    if (!is_valid_utf8(*line)) throw std::runtime_error(read_failure_text(file->path, kNotUtf8));
+    return {{"line", *line}, {"done", false}};
+}
+
+void LineReaders::forget(ResourceId id) {
+    std::lock_guard guard(lock_);
+    files_.erase(id);
+}
+
+void LineReaders::close_all() {
+    std::lock_guard guard(lock_);
+    files_.clear();
+}
+
+}  // namespace vardeko

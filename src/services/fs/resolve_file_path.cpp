@@ -1,0 +1,81 @@
+#include "services/fs/resolve_file_path.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "services/fs/file_scope.h"
+#include "services/path/path_service.h"
+#include "shell/host.h"
+
+namespace vardeko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileService = "fs";
+
+// A URL names a path only with the "file" scheme.
+std::string path_of_argument(const std::string& argument) {
+    gchar* scheme = g_uri_parse_scheme(argument.c_str());
+    if (scheme == nullptr) return argument;
+    const bool is_file = g_ascii_strcasecmp(scheme, "file") == 0;
+    g_free(scheme);
+    gchar* filename = is_file ? g_filename_from_uri(argument.c_str(), nullptr, nullptr) : nullptr;
+    if (filename == nullptr) throw std::runtime_error("URL is not a valid path");
+    std::string path(filename);
+    g_free(filename);
+    return path;
+}
+
+// The page may write "\" as well as "/"; both are taken as the separator, in the check and in the
+// operation alike, so that what is checked is what the system acts on.
+std::string with_one_separator(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+void refuse_parent_steps(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = std::min(path.find('/', start), path.size());
+        if (path.compare(start, end - start, "..") == 0)
+            throw std::runtime_error("cannot traverse directory, rewrite the path without the use of `../`");
+        start = end + 1;
+    }
+}
+
+fs::path against_base_folder(const fs::path& path, const Json& options, const KnownFolders& folders) {
+    if (path.empty()) throw std::runtime_error("forbidden path: ");
+    if (!options.is_object() || !options.contains("baseDir") || !options.at("baseDir").is_number_integer())
+        return fs::absolute(path);
+    return base_folder(folders, options.at("baseDir").get<int>()) / path;
+}
+
+void add_entries(const PathScope* scope, FileGrants::Lists& entries) {
+    if (scope == nullptr) return;
+    for (const auto& entry : scope->allow) entries.allowed.push_back(entry.path);
+    for (const auto& entry : scope->deny) entries.denied.push_back(entry.path);
+}
+
+}  // namespace
+
+fs::path resolve_file_path(const std::string& argument, const Json& options, const Request& request, Host& host) {
+    const std::string plain = with_one_separator(path_of_argument(argument));
+    refuse_parent_steps(plain);
+    const fs::path path = against_base_folder(plain, options, host.folders());
+
+    FileGrants::Lists entries = host.file_grants().snapshot();
+    const auto& permissions = host.context().permissions;
+    add_entries(permissions.service_scope(kFileService), entries);
+    for (const RequestGrant* grant : request.grants)
+        if (grant->scope) add_entries(permissions.request_scope(*grant->scope), entries);
+
+    if (!FileScope(entries.allowed, entries.denied, host.folders()).allows(path))
+        throw std::runtime_error("forbidden path: " + path.string());
+    return path;
+}
+
+}  // namespace vardeko

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "services/fs/file_scope.h"
+#include "unit/fs/fs_test_support.h"
+
+namespace vardeko::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileScope, MatchesFolderNamesLiterallyWithOnlyALastWildcard) {
+    // Nothing here exists, so every path is tested as written.
+    const std::string root = "/nonexistent-vardeko";
+    KnownFolders folders;
+    folders.home = root + "/home";
+    struct Case {
+        const char* entry;
+        const char* path;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"/a[b]/**", "/a[b]/x.xml", true},
+        {"/a[b]/**", "/ab/x.xml", false},
+        {"/a[b]/**", "/a[b]", false},
+        {"/a[b/**", "/a[b/deep/x.xml", true},
+        {"/*x/**", "/ax/y", false},
+        {"/*x/**", "/*x/y", true},
+        {"/q?/**", "/qa/y", false},
+        {"/f/*", "/f/x", true},
+        {"/f/*", "/f/.hidden", true},
+        {"/f/*", "/f/x/y", false},
+        {"/f/*", "/f", false},
+        {"/f", "/f", true},
+        {"/f", "/f/x", false},
+        {"/Reports/**", "/rEPORTS/x.XML", true},
+        {"/f/**", "/f//x/./y", true},
+        {"$HOME/**", "/home/x", true},
+        {"$HOME/**", "/home", false},
+        {"$DOCUMENT/**", "/home/x", false},  // a variable without its folder stands for nothing
+    };
+    for (const auto& c : cases) {
+        const std::string entry = c.entry[0] == '$' ? c.entry : root + c.entry;
+        const FileScope scope({entry}, {}, folders);
+        EXPECT_EQ(scope.allows(root + c.path), c.allowed) << c.entry << " against " << c.path;
+    }
+}
+
+TEST(FileScope, DenialWinsOverAllowance) {
+    const FileScope scope({"/nonexistent-vardeko/**"}, {"/nonexistent-vardeko/.persisted-scope"}, {});
+    EXPECT_TRUE(scope.allows("/nonexistent-vardeko/vardeko.dat"));
+    EXPECT_FALSE(scope.allows("/nonexistent-vardeko/.persisted-scope"));
+    EXPECT_FALSE(scope.allows("/nonexistent-vardeko/.PERSISTED-SCOPE"));
+}
+
+class FileScopes : public ::testing::Test {
+protected:
+    TestHost test{register_file_services};
+    fs::path home = test.home();
+    TempDir outside_dir;
+    fs::path outside = outside_dir.path();
+
+    Json path_args(const fs::path& path) { return {{"path", path.string()}}; }
+    // The grant the folder dialog makes for a picked folder.
+    void pick_folder(const fs::path& folder) { test.host().file_grants().allow_folder(folder, true); }
+};
+
+TEST_F(FileScopes, TheFixedScopesCoverWhatLiesBelowTheirFolders) {
+    write_file(home / "Reports" / "2024" / "06" / "a.xml", "deep");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "2024" / "06" / "a.xml")), "deep");
+    EXPECT_EQ(test.error("fs|read_dir", path_args(home)), forbidden(home));
+    for (const auto& folder : {test.folders().app_data, test.folders().documents, test.folders().resource})
+        EXPECT_EQ(test.ok("fs|exists", path_args(*folder / "x")), false) << *folder;
+    const auto resource = *test.folders().resource;
+    EXPECT_EQ(test.error("fs|exists", path_args(resource)), forbidden(resource));
+}
+
+TEST_F(FileScopes, AFolderOutsideIsReachableOnceGranted) {
+    write_file(outside / "Reports" / "sub" / "a.xml", "a");
+    const auto file = outside / "Reports" / "sub" / "a.xml";
+    EXPECT_EQ(test.error("fs|read_text_file", path_args(file)), forbidden(file));
+
+    pick_folder(outside / "Reports");
+    EXPECT_EQ(test.ok("fs|read_dir", path_args(outside / "Reports")).size(), 1u);
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(file)), "a");
+    EXPECT_EQ(test.error("fs|read_dir", path_args(outside)), forbidden(outside));
+}
+
+TEST_F(FileScopes, AFolderWithBracketsIsGrantedExactly) {
+    for (const char* name : {"a[b]", "c[d", "e]"}) write_file(outside / name / "r.xml", name);
+    write_file(outside / "ab" / "r.xml", "ab");
+    pick_folder(outside / "a[b]");
+    pick_folder(outside / "c[d");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "a[b]" / "r.xml")), "a[b]");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "c[d" / "r.xml")), "c[d");
+    EXPECT_EQ(test.error("fs|exists", path_args(outside / "ab" / "r.xml")), forbidden(outside / "ab" / "r.xml"));
+    EXPECT_EQ(test.error("fs|exists", path_args(outside / "e]" / "r.xml")), forbidden(outside / "e]" / "r.xml"));
+    write_file(home / "a.xml", "home");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "a.xml")), "home");
+}
+
+TEST_F(FileScopes, AGrantedSavePathDoesNotOpenItsNeighbour) {
+    test.host().file_grants().allow_file(outside / "export.csv");
+    EXPECT_TRUE(std::holds_alternative<Json>(test.call(text_write(outside / "export.csv", "x"))));
+    EXPECT_EQ(read_file(outside / "export.csv"), "x");
+    EXPECT_EQ(failure_of(test.call(text_write(outside / "other.csv", "x"))), forbidden(outside / "other.csv"));
+    EXPECT_FALSE(fs::exists(outside / "other.csv"));
+}
+
+TEST_F(FileScopes, ARenameIntoAnUngrantedFolderFailsAndKeepsTheFile) {
+    write_file(outside / "source" / "a.xml", "a");
+    fs::create_directories(outside / "processed");
+    pick_folder(outside / "source");
+    const auto target = outside / "processed" / "a.xml";
+    EXPECT_EQ(test.error("fs|rename", {{"oldPath", (outside / "source" / "a.xml").string()}, {"newPath", target.string()}}),
+              forbidden(target));
+    EXPECT_TRUE(fs::exists(outside / "source" / "a.xml"));
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(FileScopes, TheScopeFileIsDenied) {
+    const auto scope_file = *test.folders().app_data / ".persisted-scope";
+    write_file(scope_file, "");
+    EXPECT_EQ(test.error("fs|read_file", path_args(scope_file)), forbidden(scope_file));
+    EXPECT_EQ(failure_of(test.call(text_write(scope_file, "x"))), forbidden(scope_file));
+    fs::create_symlink(scope_file, home / "link");
+    EXPECT_EQ(test.error("fs|read_file", path_args(home / "link")), forbidden(home / "link"));
+}
+
+TEST_F(FileScopes, CaseAndSeparatorVariantsAreAlike) {
+    write_file(outside / "Reports" / "a.xml", "a");
+    pick_folder(outside / "Reports");
+    const std::string backslashed = (outside / "Reports").string() + "\\a.xml";
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", backslashed}}), "a");
+    EXPECT_EQ(test.ok("fs|exists", path_args(outside / "REPORTS" / "a.xml")), false);  // another folder here
+    EXPECT_EQ(test.error("fs|exists", path_args(outside / "Other" / "a.xml")), forbidden(outside / "Other" / "a.xml"));
+}
+
+TEST_F(FileScopes, ParentStepsAreRefusedBeforeAnyScope) {
+    const std::string traverse = "cannot traverse directory, rewrite the path without the use of `../`";
+    for (const std::string& path : {std::string("/nowhere/../etc/passwd"), (home / "Reports" / ".." / "x").string(),
+                                   (home / "Reports").string() + "\\..\\x"})
+        EXPECT_EQ(test.error("fs|exists", {{"path", path}}), traverse) << path;
+}
+
+TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
+    write_file(outside / "secret.txt", "s");
+    fs::create_directories(outside / "folder");
+    fs::create_directories(home / "Reports");
+    fs::create_symlink(outside / "secret.txt", home / "Reports" / "to-file");
+    fs::create_symlink(outside / "folder", home / "Reports" / "to-folder");
+    fs::create_symlink(outside / "new.txt", home / "Reports" / "dangling");
+
+    EXPECT_EQ(test.error("fs|read_text_file", path_args(home / "Reports" / "to-file")),
+              forbidden(home / "Reports" / "to-file"));
+    for (const auto& path : {home / "Reports" / "dangling", home / "Reports" / "to-folder" / "new.txt"})
+        EXPECT_EQ(failure_of(test.call(text_write(path, "x"))), forbidden(path));
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+    EXPECT_FALSE(fs::exists(outside / "folder" / "new.txt"));
+
+    // A link that stays inside the scopes is followed.
+    write_file(home / "Reports" / "a.xml", "a");
+    fs::create_symlink(home / "Reports" / "a.xml", home / "Reports" / "to-inside");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "to-inside")), "a");
+}
+
+TEST_F(FileScopes, AGrantedFolderIsMatchedThroughTheLinksInItsPath) {
+    write_file(outside / "real" / "a.xml", "a");
+    fs::create_symlink(outside / "real", outside / "alias");
+    pick_folder(outside / "alias");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "real" / "a.xml")), "a");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "alias" / "a.xml")), "a");
+}
+
+}  // namespace
+}  // namespace vardeko::testing

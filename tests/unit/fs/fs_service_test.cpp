@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "unit/fs/fs_test_support.h"
+
+namespace vardeko::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNotFound = "No such file or directory (os error 2)";
+
+class FileService : public ::testing::Test {
+protected:
+    TestHost test{register_file_services};
+    fs::path home = test.home();
+    fs::path reports = home / "Reports";
+
+    Json path_args(const fs::path& path) { return {{"path", path.string()}}; }
+};
+
+TEST_F(FileService, ListsDirectEntriesFollowingLinks) {
+    write_file(reports / "a.xml", "<feedback/>");
+    write_file(reports / "sub" / "inner.xml", "");
+    fs::create_symlink(reports / "a.xml", reports / "link.xml");
+
+    std::map<std::string, Json> entries;
+    for (const auto& entry : test.ok("fs|read_dir", path_args(reports))) entries[entry.at("name")] = entry;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries["a.xml"], Json({{"name", "a.xml"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", false}}));
+    EXPECT_EQ(entries["sub"], Json({{"name", "sub"}, {"isDirectory", true}, {"isFile", false}, {"isSymlink", false}}));
+    EXPECT_EQ(entries["link.xml"],
+              Json({{"name", "link.xml"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", true}}));
+}
+
+TEST_F(FileService, ListingFailsAsAWholeForABrokenLinkOrAMissingFolder) {
+    write_file(reports / "a.xml", "");
+    fs::create_symlink(reports / "gone.xml", reports / "broken.xml");
+    EXPECT_EQ(test.error("fs|read_dir", path_args(reports)),
+              "failed to read directory at path: " + reports.string() + " with error: " + kNotFound);
+    EXPECT_EQ(test.error("fs|read_dir", path_args(home / "missing")),
+              "failed to read directory at path: " + (home / "missing").string() + " with error: " + kNotFound);
+}
+
+TEST_F(FileService, ListingGivesInvalidNamesWithReplacementCharacters) {
+    write_file(reports / "bad\xff.xml", "");
+    const auto entries = test.ok("fs|read_dir", path_args(reports));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].at("name"), "bad\xef\xbf\xbd.xml");
+}
+
+TEST_F(FileService, ExistsAnswersForFilesFoldersAndLinkTargets) {
+    write_file(reports / "a.xml", "");
+    fs::create_symlink(reports / "a.xml", reports / "link.xml");
+    EXPECT_EQ(test.ok("fs|exists", path_args(reports / "a.xml")), true);
+    EXPECT_EQ(test.ok("fs|exists", path_args(reports)), true);
+    EXPECT_EQ(test.ok("fs|exists", path_args(reports / "link.xml")), true);
+    EXPECT_EQ(test.ok("fs|exists", path_args(reports / "missing.xml")), false);
+}
+
+TEST_F(FileService, ReadsTextUnconvertedAndRefusesInvalidUtf8) {
+    write_file(reports / "bom.xml", "\xef\xbb\xbf<a/>\r\n");
+    write_file(reports / "ff.xml", "\xff");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(reports / "bom.xml")), "\xef\xbb\xbf<a/>\r\n");
+    EXPECT_EQ(test.error("fs|read_text_file", path_args(reports / "ff.xml")),
+              "failed to read file as text at path: " + (reports / "ff.xml").string() +
+                  " with error: stream did not contain valid UTF-8");
+}
+
+TEST_F(FileService, ReadsBytesAsARawAnswer) {
+    write_file(reports / "empty.gz", "");
+    write_file(reports / "data.gz", std::string("\x1f\x8b\x00\xff", 4));
+    EXPECT_EQ(std::get<Bytes>(test.call("fs|read_file", path_args(reports / "empty.gz"))), Bytes{});
+    EXPECT_EQ(std::get<Bytes>(test.call("fs|read_file", path_args(reports / "data.gz"))), (Bytes{0x1f, 0x8b, 0x00, 0xff}));
+}
+
+TEST_F(FileService, ReadFailuresCarryTheSystemsMessage) {
+    fs::create_directories(reports);
+    for (const char* name : {"fs|read_text_file", "fs|read_file"}) {
+        EXPECT_EQ(failure_of(test.call(name, path_args(reports / "missing.xml"))),
+                  "failed to open file at path: " + (reports / "missing.xml").string() + " with error: " + kNotFound);
+        EXPECT_EQ(failure_of(test.call(name, path_args(reports))),
+                  "failed to read file as text at path: " + reports.string() +
+                      " with error: Is a directory (os error 21)");
+    }
+}
+
+TEST_F(FileService, RenameReplacesAnExistingTargetAndFailsWithoutTheTargetsFolder) {
+    write_file(reports / "a.xml", "new");
+    write_file(home / "Processed" / "a.xml", "old");
+    test.ok("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", (home / "Processed/a.xml").string()}});
+    EXPECT_FALSE(fs::exists(reports / "a.xml"));
+    EXPECT_EQ(read_file(home / "Processed" / "a.xml"), "new");
+
+    write_file(reports / "b.xml", "b");
+    const auto target = home / "missing" / "b.xml";
+    EXPECT_EQ(test.error("fs|rename", {{"oldPath", (reports / "b.xml").string()}, {"newPath", target.string()}}),
+              "failed to rename old path: " + (reports / "b.xml").string() + " to new path: " + target.string() +
+                  " with error: " + kNotFound);
+    EXPECT_TRUE(fs::exists(reports / "b.xml"));
+}
+
+TEST_F(FileService, RenameAcrossFileSystemsFailsAndLeavesTheSource) {
+    std::string pattern = "/dev/shm/vardeko-test-XXXXXX";
+    if (::access("/dev/shm", W_OK) != 0 || mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no /dev/shm";
+    const fs::path other = pattern;
+    struct stat a {}, b {};
+    ::stat(home.c_str(), &a);
+    ::stat(other.c_str(), &b);
+    if (a.st_dev == b.st_dev) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+    }
+    test.host().file_grants().allow_folder(other, true);
+    write_file(reports / "a.xml", "a");
+    const auto outcome = test.call("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", (other / "a.xml").string()}});
+    EXPECT_EQ(failure_of(outcome), "failed to rename old path: " + (reports / "a.xml").string() + " to new path: " +
+                                       (other / "a.xml").string() + " with error: Invalid cross-device link (os error 18)");
+    EXPECT_TRUE(fs::exists(reports / "a.xml"));
+    fs::remove_all(other);
+}
+
+TEST_F(FileService, WritesExactlyTheBodysBytes) {
+    write_file(home / "out.csv", "a much longer old content");
+    ASSERT_TRUE(std::holds_alternative<Json>(test.call(text_write(home / "out.csv", "\xef\xbb\xbfx;y"))));
+    EXPECT_EQ(read_file(home / "out.csv"), "\xef\xbb\xbfx;y");
+
+    // A channel that carries JSON only sends the bytes as numbers.
+    Request numbers = text_write(home / "numbers.csv", "");
+    numbers.body.reset();
+    numbers.args = Json::array({104, 105});
+    ASSERT_TRUE(std::holds_alternative<Json>(test.call(numbers)));
+    EXPECT_EQ(read_file(home / "numbers.csv"), "hi");
+}
+
+TEST_F(FileService, TextWriteFailures) {
+    const auto in_missing_folder = home / "missing" / "out.csv";
+    Request no_path = text_write(home / "out.csv", "x");
+    no_path.headers.erase("path");
+    Request bad_path = text_write(home / "out.csv", "x");
+    bad_path.headers["path"] = "%FF";
+    Request no_body = text_write(home / "out.csv", "x");
+    no_body.body.reset();
+    Request bad_options = text_write(home / "out.csv", "x");
+    bad_options.headers["options"] = "not json";
+
+    EXPECT_EQ(failure_of(test.call(text_write(in_missing_folder, "x"))),
+              "failed to open file at path: " + in_missing_folder.string() + " with error: " + kNotFound);
+    EXPECT_FALSE(fs::exists(home / "missing"));
+    EXPECT_EQ(failure_of(test.call(no_path)), "missing file path");
+    EXPECT_EQ(failure_of(test.call(bad_path)), "path is not a valid UTF-8");
+    EXPECT_EQ(failure_of(test.call(no_body)), "unexpected invoke body");
+    EXPECT_FALSE(fs::exists(home / "out.csv"));
+    EXPECT_TRUE(std::holds_alternative<Json>(test.call(bad_options)));
+    EXPECT_EQ(read_file(home / "out.csv"), "x");
+}
+
+TEST_F(FileService, CreatesFoldersAndReadsLinesOneByOne) {
+    test.ok("fs|mkdir", {{"path", (reports / "2024" / "06").string()}, {"options", {{"recursive", true}}}});
+    EXPECT_TRUE(fs::is_directory(reports / "2024" / "06"));
+    EXPECT_EQ(test.error("fs|mkdir", path_args(home / "a" / "b")),
+              "failed to create directory at path: " + (home / "a" / "b").string() + " with error: " + kNotFound);
+
+    write_file(reports / "lines.txt", "first\r\nsecond\nlast");
+    const auto rid = test.ok("fs|read_text_file_lines", path_args(reports / "lines.txt"));
+    std::vector<Json> lines;
+    for (Json next; !(next = test.ok("fs|read_text_file_lines_next", {{"rid", rid}})).at("done");)
+        lines.push_back(next.at("line"));
+    EXPECT_EQ(lines, (std::vector<Json>{"first", "second", "last"}));
+    EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", rid}}), "The resource id " + rid.dump() + " is invalid.");
+
+    // The page may also let go of a file before its end.
+    const auto released = test.ok("fs|read_text_file_lines", path_args(reports / "lines.txt"));
+    test.ok("resources|close", {{"rid", released}});
+    EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", released}}),
+              "The resource id " + released.dump() + " is invalid.");
+}
+
+TEST_F(FileService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {
+    write_file(*test.folders().app_data / "notes.txt", "n");
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", "notes.txt"}, {"options", {{"baseDir", 14}}}}), "n");
+    EXPECT_EQ(test.error("fs|exists", {{"path", "x"}, {"options", {{"baseDir", 99}}}}), "unknown base directory 99");
+}
+
+TEST_F(FileService, TakesFileUrlsAndRefusesOtherSchemes) {
+    write_file(reports / "a b.xml", "x");
+    gchar* url = g_filename_to_uri((reports / "a b.xml").c_str(), nullptr, nullptr);
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", url}}), "x");
+    g_free(url);
+    EXPECT_EQ(test.error("fs|exists", {{"path", "https://example.com/a.xml"}}), "URL is not a valid path");
+}
+
+}  // namespace
+}  // namespace vardeko::testing

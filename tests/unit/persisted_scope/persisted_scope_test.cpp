@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "services/persisted_scope/scope_file.h"
+#include "unit/fs/fs_test_support.h"
+
+namespace vardeko::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scope_file_of(const KnownFolders& folders) { return *folders.app_data / ".persisted-scope"; }
+
+PersistedScope stored_scope(const KnownFolders& folders) {
+    auto scope = decode_scope(read_file(scope_file_of(folders)));
+    EXPECT_TRUE(scope) << "the scope file does not decode";
+    return scope.value_or(PersistedScope{});
+}
+
+// A host whose scope file holds the given bytes before its services are set up.
+TestHost host_with_scope_file(const std::string& bytes) {
+    return TestHost(register_file_services,
+                    [bytes](const KnownFolders& folders) { write_file(scope_file_of(folders), bytes); });
+}
+
+TEST(ScopeFile, LaysOutCountsAndLengthsLittleEndian) {
+    const std::string expected("\x01\0\0\0\0\0\0\0" "\x02\0\0\0\0\0\0\0" "/a"
+                               "\x01\0\0\0\0\0\0\0" "\x03\0\0\0\0\0\0\0" "/b*", 37);
+    EXPECT_EQ((encode_scope({{"/a"}, {"/b*"}})), expected);
+
+    const auto decoded = decode_scope(expected);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->allowed, std::vector<std::string>{"/a"});
+    EXPECT_EQ(decoded->denied, std::vector<std::string>{"/b*"});
+}
+
+TEST(ScopeFile, DamagedBytesDecodeToNothingAndTrailingBytesAreIgnored) {
+    const auto good = encode_scope({{"/a", "/b"}, {}});
+    for (std::size_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_FALSE(decode_scope(good.substr(0, cut))) << cut;
+    auto huge_count = good;
+    huge_count[7] = '\xff';
+    EXPECT_FALSE(decode_scope(huge_count));
+    auto trailing = good;
+    trailing.push_back('B');
+    ASSERT_TRUE(decode_scope(trailing));
+    EXPECT_EQ(decode_scope(trailing)->allowed.size(), 2u);
+}
+
+TEST(ScopeFile, RepairsEscapedPatternForms) {
+    struct Case {
+        const char* stored;
+        const char* repaired;
+    };
+    const Case cases[] = {
+        {"/r/a[[]b[]]/**", "/r/a[b]/**"},
+        {"/r/q[?][*]", "/r/q?*"},
+        {"/r/[[][[]]", "/r/["},  // repeated until nothing is left to repair
+        {R"(\\?\\?\C:\r)", R"(\\?\C:\r)"},
+        {R"(\\?\\\?\C:\r)", R"(\\?\C:\r)"},
+        {"/r/plain [x]", "/r/plain [x]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(repair_scope_entry(c.stored), c.repaired) << c.stored;
+}
+
+TEST(PersistedScope, AGrantedFolderStaysReachableAfterARestart) {
+    TempDir outside;
+    write_file(outside / "Reports" / "sub" / "a.xml", "a");
+    std::string saved;
+    {
+        TestHost first(register_file_services);
+        first.host().file_grants().allow_folder(outside / "Reports", true);
+        saved = read_file(scope_file_of(first.folders()));
+    }
+    TestHost second = host_with_scope_file(saved);
+    EXPECT_EQ(second.ok("fs|read_text_file", {{"path", (outside / "Reports" / "sub" / "a.xml").string()}}), "a");
+    EXPECT_EQ(second.ok("fs|read_dir", {{"path", (outside / "Reports").string()}}).size(), 1u);
+    EXPECT_EQ(second.error("fs|exists", {{"path", outside.path().string()}}), forbidden(outside.path()));
+}
+
+TEST(PersistedScope, AFolderStoredTwiceRestoresOneGrantAndIsRewrittenOnce) {
+    TempDir outside;
+    const std::string folder = (outside / "Reports").string();
+    write_file(outside / "Reports" / "a.xml", "a");
+    TestHost test = host_with_scope_file((encode_scope({{folder, folder + "/**", folder + "/**", folder}, {}})));
+
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", folder + "/a.xml"}}), "a");
+    const auto stored = stored_scope(test.folders());
+    EXPECT_EQ(stored.allowed, (std::vector<std::string>{folder, folder + "/**"}));
+    EXPECT_EQ(stored.denied, std::vector<std::string>{scope_file_of(test.folders()).string()});
+}
+
+TEST(PersistedScope, SavesAfterAllowedGrantsOnly) {
+    TestHost test(register_file_services);
+    const auto scope_file = scope_file_of(test.folders());
+    EXPECT_FALSE(fs::exists(scope_file));  // nothing to restore, nothing saved at start
+
+    test.host().file_grants().deny_file("/denied");
+    EXPECT_FALSE(fs::exists(scope_file));
+    test.host().file_grants().allow_file("/export.csv");
+    const auto stored = stored_scope(test.folders());
+    EXPECT_EQ(stored.allowed, std::vector<std::string>{"/export.csv"});
+    EXPECT_EQ(stored.denied, (std::vector<std::string>{scope_file.string(), "/denied"}));
+}
+
+TEST(PersistedScope, ADamagedScopeFileRestoresNothing) {
+    TempDir outside;
+    write_file(outside / "a.xml", "a");
+    auto bytes = encode_scope({{outside.path().string(), (outside / "**").string()}, {}});
+    bytes.pop_back();
+    TestHost test = host_with_scope_file(bytes);
+    EXPECT_EQ(test.error("fs|exists", {{"path", (outside / "a.xml").string()}}), forbidden(outside / "a.xml"));
+}
+
+TEST(PersistedScope, AScopeFileThatCannotBeWrittenLeavesTheGrantsInMemory) {
+    // The application data folder is taken by a plain file, so the scope file cannot be made.
+    TestHost test(register_file_services,
+                  [](const KnownFolders& folders) { write_file(*folders.app_data, "not a folder"); });
+    TempDir outside;
+    write_file(outside / "a.xml", "a");
+    test.host().file_grants().allow_folder(outside.path(), true);
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", (outside / "a.xml").string()}}), "a");
+}
+
+}  // namespace
+}  // namespace vardeko::testing
