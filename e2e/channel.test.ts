@@ -40,6 +40,23 @@ describe("the request channel", () => {
     });
   });
 
+  it("carries raw bytes both ways", async () => {
+    const answer = await program.driver.executeAsyncScript(`
+      const [folder, done] = arguments;
+      const channel = window.webkit.messageHandlers.vardeko;
+      const path = folder + "/ä b.txt";
+      channel.postMessage({
+        name: "fs|write_text_file",
+        args: "{}",
+        headers: JSON.stringify({ path: encodeURIComponent(path), options: "{}" }),
+        body: btoa(String.fromCharCode(0xc3, 0xa4, 0x00, 0xff)),
+      })
+        .then(() => channel.postMessage({ name: "fs|read_file", args: JSON.stringify({ path }) }))
+        .then((answer) => done(Array.from(atob(answer.bytes), (c) => c.charCodeAt(0))), (e) => done(e.message));
+    `, home.path);
+    expect(answer).toEqual([0xc3, 0xa4, 0x00, 0xff]);
+  });
+
   it("delivers a host event to the callback the page registered", async () => {
     const received = await program.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];

@@ -29,18 +29,18 @@ std::string string_property(JSCValue* object, const char* name) {
     return text;
 }
 
-std::optional<Bytes> bytes_property(JSCValue* object, const char* name) {
+// The reply channel serialises only JSON-like values (a typed array arrives as a plain object of
+// numbers), so raw bytes travel as base64 text both ways.
+std::optional<Bytes> base64_property(JSCValue* object, const char* name) {
     JSCValue* value = jsc_value_object_get_property(object, name);
     std::optional<Bytes> bytes;
-    if (jsc_value_is_typed_array(value)) {
+    if (jsc_value_is_string(value)) {
+        gchar* text = jsc_value_to_string(value);
         gsize length = 0;
-        auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, &length));
-        // The length is in elements; the page sends Uint8Array only, where elements are bytes.
+        guchar* data = g_base64_decode(text, &length);
         bytes.emplace(data, data + length);
-    } else if (jsc_value_is_array_buffer(value)) {
-        gsize length = 0;
-        auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &length));
-        bytes.emplace(data, data + length);
+        g_free(data);
+        g_free(text);
     }
     g_object_unref(value);
     return bytes;
@@ -58,11 +58,14 @@ gboolean finish_on_main(gpointer data) {
     if (auto* failure = std::get_if<Failure>(&pending->outcome)) {
         webkit_script_message_reply_return_error_message(pending->reply, failure->message.c_str());
     } else if (auto* bytes = std::get_if<Bytes>(&pending->outcome)) {
-        JSCValue* array = jsc_value_new_typed_array(pending->context, JSC_TYPED_ARRAY_UINT8, bytes->size());
-        gsize length = 0;
-        if (!bytes->empty()) std::memcpy(jsc_value_typed_array_get_data(array, &length), bytes->data(), bytes->size());
-        webkit_script_message_reply_return_value(pending->reply, array);
-        g_object_unref(array);
+        gchar* text = g_base64_encode(bytes->data(), bytes->size());
+        JSCValue* answer = jsc_value_new_object(pending->context, nullptr, nullptr);
+        JSCValue* encoded = jsc_value_new_string(pending->context, text);
+        jsc_value_object_set_property(answer, "bytes", encoded);
+        webkit_script_message_reply_return_value(pending->reply, answer);
+        g_object_unref(encoded);
+        g_object_unref(answer);
+        g_free(text);
     } else {
         const std::string text = std::get<Json>(pending->outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
         JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
@@ -95,7 +98,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         answer.fail(std::string("malformed request: ") + error.what());
         return TRUE;
     }
-    request.body = bytes_property(message, "body");
+    request.body = base64_property(message, "body");
     channel->host.dispatch(std::move(request), answer);
     return TRUE;
 }

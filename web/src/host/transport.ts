@@ -1,4 +1,5 @@
 // How requests reach the host. The web view's channel is the default; tests put another in its place.
+import { base64ToBytes, bytesToBase64 } from "./base64";
 
 export interface RawRequest {
   args?: unknown;
@@ -15,7 +16,7 @@ interface ChannelMessage {
   name: string;
   args: string;
   headers?: string;
-  body?: Uint8Array;
+  body?: string; // base64
 }
 
 interface WebKitChannel {
@@ -32,21 +33,22 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-/** The web view's script message channel: arguments as JSON text, answers as JSON text or bytes. */
+/** The web view's script message channel: arguments and answers as JSON text, raw bytes as base64. */
 export const webViewTransport: Transport = {
   async invoke(name, request) {
     const channel = window.webkit?.messageHandlers?.vardeko;
     if (!channel) throw "the host's request channel is not available";
     const message: ChannelMessage = { name, args: JSON.stringify(request.args ?? {}) };
     if (request.headers) message.headers = JSON.stringify(request.headers);
-    if (request.body) message.body = request.body;
+    if (request.body) message.body = bytesToBase64(request.body);
     let answer: unknown;
     try {
       answer = await channel.postMessage(message);
     } catch (error) {
       throw errorText(error);
     }
-    return typeof answer === "string" ? JSON.parse(answer) : answer;
+    if (typeof answer === "string") return JSON.parse(answer);
+    return base64ToBytes((answer as { bytes: string }).bytes);
   },
 };
 
