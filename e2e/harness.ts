@@ -31,6 +31,8 @@ export function makeTempHome(): TempHome {
     // reaches the web process's sandbox.
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(path, "run", "no-bus")}`,
     NO_AT_BRIDGE: "1",
+    // Nothing of the GPU stack outlives the program in the home that is about to be removed.
+    MESA_SHADER_CACHE_DISABLE: "true",
   };
   mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
   return {
@@ -75,9 +77,11 @@ function childrenOf(pid: number): number[] {
   }
 }
 
-async function waitForExit(pids: number[], timeoutMs = 10_000): Promise<void> {
+// A program still running would take the next start's hand-over as a second instance.
+async function waitForExit(pids: number[], timeoutMs = 30_000): Promise<void> {
   const deadline = Date.now() + timeoutMs;
-  while (pids.some((pid) => existsSync(`/proc/${pid}`)) && Date.now() < deadline) {
+  while (pids.some((pid) => existsSync(`/proc/${pid}`))) {
+    if (Date.now() > deadline) throw new Error(`the program did not end: ${pids.join(" ")}`);
     await new Promise((r) => setTimeout(r, 50));
   }
 }
