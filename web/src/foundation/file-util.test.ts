@@ -1,14 +1,22 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { gzipSync } from "node:zlib";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
+import { recordRequests, type Recording } from "../../test/recording-transport";
 import { FileUtil } from "./file-util";
 
-function separator(pathSeparator: string) {
-  globalThis.__VARDEKO__ = { windowLabel: "main", webviewLabel: "main", pathSeparator, pathDelimiter: ";" };
-}
+const samples = "/work/shared/samples";
 
 describe("FileUtil.combine", () => {
-  afterEach(() => {
-    globalThis.__VARDEKO__ = undefined;
+  let constants: typeof globalThis.__VARDEKO__;
+  beforeAll(() => {
+    constants = globalThis.__VARDEKO__;
+  });
+  afterAll(() => {
+    globalThis.__VARDEKO__ = constants;
   });
 
   it.each([
@@ -21,8 +29,107 @@ describe("FileUtil.combine", () => {
     ["/", [], ""],
     ["/", ["/home/me", "in", "a.xml"], "/home/me/in/a.xml"],
     ["/", ["/", "a.xml"], "/a.xml"],
-  ])("with separator %j joins %j into %j", (sep, parts, path) => {
-    separator(sep);
+  ])("with separator %j joins %j into %j", (pathSeparator, parts, path) => {
+    globalThis.__VARDEKO__ = { windowLabel: "main", webviewLabel: "main", pathSeparator, pathDelimiter: ";" };
     expect(FileUtil.combine(...parts)).toBe(path);
+  });
+});
+
+describe("FileUtil on the host's files", () => {
+  let programFolder: string;
+  let host: HeadlessHost;
+  let folder: string;
+  let requests: Recording;
+
+  const place = (name: string, content: string | Uint8Array) => {
+    const path = join(folder, name);
+    writeFileSync(path, content);
+    return path;
+  };
+  const placeSample = (sample: string) => {
+    const path = join(folder, sample.replaceAll("/", "-"));
+    copyFileSync(join(samples, sample), path);
+    return path;
+  };
+
+  beforeAll(() => {
+    programFolder = mkdtempSync(join(tmpdir(), "vardeko-program-"));
+    host = startHeadlessHost(undefined, placeProgram(programFolder));
+    requests = recordRequests(host.transport);
+    folder = join(host.home, "reports");
+    mkdirSync(join(folder, "sub.xml"), { recursive: true });
+    mkdirSync(join(programFolder, "lang", "nested.json"), { recursive: true });
+    writeFileSync(join(programFolder, "lang", "de.json"), '{"General":{"English":"Deutsch"}}');
+  });
+  afterAll(async () => {
+    await host.dispose();
+    rmSync(programFolder, { recursive: true, force: true });
+  });
+
+  it("lists the plain files of a folder, and throws the host's failure for a missing one", async () => {
+    place("a.xml", "a");
+    place("b.gz", "b");
+    expect((await FileUtil.enumerateFiles(folder)).sort()).toEqual(["a.xml", "b.gz"]);
+    await expect(FileUtil.enumerateFiles(join(folder, "missing"))).rejects.toBeTypeOf("string");
+  });
+
+  it("loads text files, and reports a missing one by an empty record", async () => {
+    expect(await FileUtil.tryLoadTextFile(place("t.xml", "<feedback>ä</feedback>"))).toEqual({ text: "<feedback>ä</feedback>" });
+    expect(await FileUtil.tryLoadTextFile(place("empty.xml", ""))).toEqual({ text: "" });
+    expect(await FileUtil.tryLoadTextFile(join(folder, "gone.xml"))).toEqual({});
+    const { error } = await FileUtil.tryLoadTextFile(place("latin1.xml", new Uint8Array([0x3c, 0xe4, 0x3e])));
+    expect(error).toBeTypeOf("string");
+  });
+
+  it("expands gzip and ZIP report files", async () => {
+    const plain = readFileSync(join(samples, "tierpod/test.xml"), "utf8");
+    expect(await FileUtil.tryLoadZippedTextFiles(placeSample("tierpod/test.xml.gz"), "gzip")).toEqual({ value: [plain] });
+    expect(await FileUtil.tryLoadZippedTextFiles(placeSample("tierpod/test.xml.zip"), "zip")).toEqual({ value: [plain] });
+    expect(await FileUtil.tryLoadZippedTextFiles(placeSample("dmarc-cat/notempty.zip"), "zip")).toEqual({ value: [] });
+    const bom = place("bom.xml.gz", gzipSync("\ufeff<feedback/>"));
+    expect(await FileUtil.tryLoadZippedTextFiles(bom, "gzip")).toEqual({ value: ["<feedback/>"] });
+  });
+
+  it("reports files that are no archive by an error record", async () => {
+    const plain = placeSample("tierpod/test.xml");
+    expect((await FileUtil.tryLoadZippedTextFiles(plain, "gzip")).error).toMatch(/^\[Error\] \w*Error \(/);
+    expect((await FileUtil.tryLoadZippedTextFiles(plain, "zip")).error).toMatch(/^\[Error\] Error \(/);
+  });
+
+  it("does not read a compressed file that does not exist", async () => {
+    requests.clear();
+    expect(await FileUtil.tryLoadZippedTextFiles(join(folder, "gone.gz"), "gzip")).toEqual({});
+    expect(requests.names()).toEqual(["fs|exists"]);
+  });
+
+  it("moves files, and reports a vanished source with the host's text", async () => {
+    const from = place("move.xml", "m");
+    const to = join(folder, "sub.xml", "move.xml");
+    expect(await FileUtil.moveFile(from, to)).toEqual({ value: undefined });
+    expect([existsSync(from), readFileSync(to, "utf8")]).toEqual([false, "m"]);
+    const { error } = await FileUtil.moveFile(from, to);
+    expect(error).toBeTypeOf("string");
+    expect(error).not.toMatch(/^\[/);
+  });
+
+  it("saves the text's bytes exactly, and throws when the host refuses", async () => {
+    const path = join(folder, "export.csv");
+    await FileUtil.trySaveTextFile(path, '"a"\r\n"€"');
+    expect(readFileSync(path)).toEqual(Buffer.from('"a"\r\n"€"', "utf8"));
+    const outside = join(tmpdir(), "vardeko-outside-every-scope.csv");
+    await expect(FileUtil.trySaveTextFile(outside, "x")).rejects.toBe(`forbidden path: ${outside}`);
+  });
+
+  it("lists and loads the program's resource files", async () => {
+    expect(await FileUtil.enumerateResources("lang")).toEqual({ resources: ["de.json"] });
+    expect(await FileUtil.tryLoadTextResource("lang/de.json")).toEqual({ text: '{"General":{"English":"Deutsch"}}' });
+    expect(await FileUtil.tryLoadTextResource("lang/fr.json")).toEqual({});
+  });
+
+  it("names resource failures by their type and text", async () => {
+    const { error } = await FileUtil.enumerateResources("missing");
+    expect(error).toMatch(/^\[enumerateResources\] Exception string : ./);
+    const loaded = await FileUtil.tryLoadTextResource("lang/nested.json");
+    expect(loaded.error).toMatch(/^\[tryLoadTextResource\] Exception string : ./);
   });
 });
