@@ -1,0 +1,110 @@
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { render, screen } from "@solidjs/testing-library";
+import { useContext } from "solid-js";
+import { produce } from "solid-js/store";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
+import { recordRequests, type Recording } from "../../test/recording-transport";
+import { HostStore } from "../host";
+import { ConfigContext, ConfigProvider, type ConfigContextValue } from "./config-context";
+import { loadConfiguration, saveConfiguration, type Configuration } from "./configuration";
+import { storage } from "./storage";
+
+const a = { pathSource: "/in/a", pathProcessed: "/done/a", serverAddresses: "192.0.2.1\n192.0.2.2" };
+const b = { pathSource: "/in/b", pathProcessed: "/done/b", serverAddresses: "198.51.100.7" };
+
+describe("the configuration in the host's settings store", () => {
+  let host: HeadlessHost;
+  let requests: Recording;
+  let settingsFile: string;
+  const stored = async () => HostStore.get(await HostStore.open(storage.STORAGE_PATH), "config");
+  const store = async (value: unknown) => HostStore.set(await HostStore.open(storage.STORAGE_PATH), "config", value as never);
+
+  beforeAll(() => {
+    host = startHeadlessHost();
+    requests = recordRequests(host.transport);
+    settingsFile = join(host.home, ".local/share/com.tobrel.vardeko", storage.STORAGE_PATH);
+  });
+  afterAll(() => host.dispose());
+
+  it("loads the defaults while nothing is stored", async () => {
+    expect(await loadConfiguration()).toEqual({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: {} });
+    expect(requests.names()).toEqual(["store|load", "store|get"]);
+  });
+
+  it("writes the whole configuration to the settings file, and loads its domains back by name", async () => {
+    const config: Configuration = { locale: "de", daysToShow: 3, domainToShow: "", configOnDomain: { "b.example": b, "a.example": a } };
+    expect(await saveConfiguration(config)).toBeUndefined();
+    expect(JSON.parse(readFileSync(settingsFile, "utf8"))).toEqual({ config });
+    expect(requests.logLines().at(-1)).toEqual({ level: 3, message: "[saveConfiguration] finished." });
+    const loaded = await loadConfiguration();
+    expect(loaded).toEqual(config);
+    expect(Object.keys(loaded.configOnDomain)).toEqual(["a.example", "b.example"]);
+  });
+
+  it("repairs a damaged stored value as it loads", async () => {
+    await store({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": { ...a, fourth: 1 }, "b.example": { pathSource: "/in" }, "c.example": null } });
+    expect((await loadConfiguration()).configOnDomain).toEqual({ "a.example": a });
+    await store({ locale: "de", daysToShow: "30", domainToShow: "", configOnDomain: { "a.example": a } });
+    expect(await loadConfiguration()).toEqual({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: {} });
+  });
+
+  it("shows its pages once loaded, and changes the configuration in memory only", async () => {
+    await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a, "b.example": b } });
+    let context: ConfigContextValue | undefined;
+    const Probe = () => {
+      context = useContext(ConfigContext);
+      return <p>{Object.keys(context!.config.configOnDomain).join(" ")} {context!.config.daysToShow}</p>;
+    };
+    const { container, unmount } = render(() => (
+      <ConfigProvider>
+        <Probe />
+      </ConfigProvider>
+    ));
+    expect(container.textContent).toBe("");
+    await screen.findByText("a.example b.example 30");
+
+    context!.setConfig("daysToShow", 90);
+    context!.setConfig("configOnDomain", "a.example", b);
+    context!.setConfig("configOnDomain", "0a.example", a);
+    await screen.findByText("a.example b.example 0a.example 90");
+    expect(context!.config.configOnDomain["a.example"]).toEqual(b);
+    context!.setConfig(produce((config) => delete config.configOnDomain["b.example"]));
+    await screen.findByText("a.example 0a.example 90");
+    expect(((await stored()) as Configuration).daysToShow).toBe(30);
+
+    await context!.saveConfig(context!.config);
+    expect(JSON.parse(readFileSync(settingsFile, "utf8")).config).toEqual({
+      locale: "",
+      daysToShow: 90,
+      domainToShow: "",
+      configOnDomain: { "a.example": b, "0a.example": a },
+    });
+    unmount();
+  });
+
+  it("logs a failed write, and still reports the save finished", async () => {
+    rmSync(settingsFile);
+    mkdirSync(settingsFile);
+    requests.clear();
+    expect(await saveConfiguration({ locale: "", daysToShow: 7, domainToShow: "", configOnDomain: {} })).toBeUndefined();
+    const lines = requests.logLines();
+    expect(lines).toHaveLength(2);
+    expect(lines[0].level).toBe(4);
+    expect(lines[0].message).toMatch(/^\[storage\.saveValue\] error:\[.+\]$/);
+    expect(lines[1]).toEqual({ level: 3, message: "[saveConfiguration] finished." });
+    rmSync(settingsFile, { recursive: true });
+  });
+
+  it("has no value outside its provider", () => {
+    let context: ConfigContextValue | undefined = {} as never;
+    const Probe = () => {
+      context = useContext(ConfigContext);
+      return null;
+    };
+    render(() => <Probe />).unmount();
+    expect(context).toBeUndefined();
+  });
+});
