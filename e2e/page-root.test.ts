@@ -1,0 +1,59 @@
+// The page's start and close in the real program: its window title, its log banners, its routes.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+
+const START_BANNER = "================ Application starts ================";
+const CLOSING_BANNER = "================ Application finishes ================";
+
+// Runs in the page: one request through the channel, answering its JSON value.
+const request = `
+  const [name, args, done] = arguments;
+  window.webkit.messageHandlers.vardeko.postMessage({ name, args: JSON.stringify(args) })
+    .then((answer) => done(JSON.parse(answer)), (error) => done("error: " + error.message));
+`;
+
+describe("the page in the program's window", () => {
+  let home: TempHome;
+  let program: RunningProgram | undefined;
+  const logFile = () => readFileSync(join(home.dataFolder, "logs", "vardeko.log"), "utf8");
+
+  beforeEach(() => {
+    home = makeTempHome();
+  });
+  afterEach(async () => {
+    await program?.quit();
+    program = undefined;
+    home.remove();
+  });
+
+  it("titles the window with name and version once started, and logs the start banner", async () => {
+    program = await startProgram(home);
+    const { driver } = program;
+    await driver.wait(async () => (await driver.executeAsyncScript(request, "window|title", {})) === "vardeko 1.0.1", 10_000);
+    expect(logFile()).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`));
+  });
+
+  it("shows Not found for a path that is no page", async () => {
+    program = await startProgram(home);
+    const { driver } = program;
+    await driver.get("app://localhost/index.html");
+    await driver.wait(async () => (await driver.executeScript("return document.body.innerText")) === "Not found", 10_000);
+  });
+
+  it("logs the closing banner and blank lines when the window closes", async () => {
+    program = await startProgram(home);
+    const { driver } = program;
+    await driver.wait(async () => (await driver.executeAsyncScript(request, "window|title", {})) === "vardeko 1.0.1", 10_000);
+    // The close request goes to the page first; the page then closes the window itself.
+    await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
+    await program.quit();
+    program = undefined;
+    const log = logFile();
+    expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
+    expect(log).not.toMatch(/abort \d+ procedures:/);
+  });
+});
