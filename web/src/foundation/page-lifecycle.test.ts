@@ -74,4 +74,23 @@ describe("the page's start and close", () => {
       "window|close",
     ]);
   });
+
+  it("passes over a procedure that fails, so that the window still closes", async () => {
+    const registry: ProcedureRegistry = new Set([
+      async () => {
+        throw new RangeError("stuck");
+      },
+      async () => void (await HostApp.name()),
+    ]);
+    await startPage(registry);
+    expect(await closeWindow()).toEqual([
+      "abort 2 procedures:",
+      "[closePage] abort procedure failed: [Error] RangeError (stuck)",
+      "app|name",
+      CLOSING_BANNER,
+      "event|unlisten",
+      "event|unlisten",
+      "window|close",
+    ]);
+  });
 });

@@ -2,18 +2,28 @@
 import { HostLog, HostWindow, type UnlistenFn } from "../host";
 import { echoLogRecord } from "./log-echo";
 import { Log } from "./log";
-import type { ProcedureRegistry } from "./procedure-registry";
+import type { AbortProcedure, ProcedureRegistry } from "./procedure-registry";
+import { Util } from "./util";
 import { WindowUtil } from "./window-util";
 
 const START_BANNER = "================ Application starts ================";
 // The line feeds leave blank lines between runs in the log file.
 const CLOSING_BANNER = "================ Application finishes ================\n\n\n";
 
+// A procedure that fails is logged and passed over: the window must still close.
+async function runAbortProcedure(abort: AbortProcedure): Promise<void> {
+  try {
+    await abort();
+  } catch (error) {
+    await Log.w(`[closePage] abort procedure failed: ${Util.errorInfo(error)}`);
+  }
+}
+
 /** Runs every abort procedure in turn, then lets the window close. */
 async function closePage(registry: ProcedureRegistry, subscriptions: UnlistenFn[]): Promise<void> {
   if (registry.size > 0) {
     await Log.i(`abort ${registry.size} procedures:`);
-    for (const abort of registry) await abort();
+    for (const abort of registry) await runAbortProcedure(abort);
   }
   await Log.i(CLOSING_BANNER);
   // Sent, not awaited: the close below must find no registration, and the host keeps request order.
