@@ -1,7 +1,7 @@
 // Starting the program again while it runs: the later start hands over and ends, and the running
 // window comes forward.
 import { execFile, spawn } from "node:child_process";
-import { readdirSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -62,7 +62,9 @@ describe("a second start", () => {
       expect(await windowsOfClass("Vardeko")).toHaveLength(1);
     }
     expect(readdirSync(logs)).toEqual(["vardeko.log"]);
-    expect(statSync(join(logs, "vardeko.log")).size).toBe(1_000_001);
+    // The running page may still be logging its start; its lines come after the file's old content.
+    const log = readFileSync(join(logs, "vardeko.log"), "latin1");
+    expect(log.slice(0, 1_000_002)).toMatch(/^x{1000001}(\[|$)/);
   });
 
   it("brings the running window in front of another program's window", async () => {
