@@ -1,0 +1,109 @@
+import { readFileSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import JSZip from "jszip";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { recordLogLines, type LogLines } from "../../test/log-lines";
+import { expandZippedTexts, gunzipText } from "./archive-texts";
+
+const sample = (path: string) => new Uint8Array(readFileSync(`/work/shared/samples/${path}`));
+const sampleText = (path: string) => readFileSync(`/work/shared/samples/${path}`, "utf8");
+
+async function zipOf(entries: Record<string, string | null>): Promise<Uint8Array> {
+  const zip = new JSZip();
+  for (const [name, text] of Object.entries(entries)) {
+    if (text === null) zip.folder(name);
+    else zip.file(name, text);
+  }
+  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+}
+
+// States a wrong uncompressed size for the entry in the central directory, so that reading it fails.
+function misstateSize(archive: Uint8Array, name: string): Uint8Array {
+  const bytes = archive.slice();
+  const view = new DataView(bytes.buffer);
+  for (let at = 0; at + 46 <= bytes.length; at++) {
+    if (view.getUint32(at, true) !== 0x02014b50) continue;
+    const nameLength = view.getUint16(at + 28, true);
+    if (new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength)) !== name) continue;
+    view.setUint32(at + 24, view.getUint32(at + 24, true) + 1, true);
+    return bytes;
+  }
+  throw new Error(`no entry ${name}`);
+}
+
+describe("gzip report files", () => {
+  it.each([
+    ["dmarc-cat/example.com!keltia.net!1538604008!1538690408.xml.gz", "dmarc-cat/example.com!keltia.net!1538604008!1538690408.xml"],
+    ["tierpod/test.xml.gz", "tierpod/test.xml"],
+    ["dmarc-cat/notempty.txt.gz", "dmarc-cat/notempty.txt"],
+  ])("%s expands to its text", async (compressed, plain) => {
+    expect(await gunzipText(sample(compressed))).toBe(sampleText(plain));
+  });
+
+  it("drops a leading byte-order mark and replaces malformed bytes", async () => {
+    const bytes = new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode("<feedback/>"), 0xff]);
+    expect(await gunzipText(new Uint8Array(gzipSync(bytes)))).toBe("<feedback/>\ufffd");
+  });
+
+  it("fails on bytes that are no gzip stream", async () => {
+    await expect(gunzipText(sample("tierpod/test.xml"))).rejects.toBeInstanceOf(Error);
+  });
+});
+
+describe("ZIP report archives", () => {
+  let log: LogLines;
+  beforeEach(() => {
+    log = recordLogLines();
+  });
+  afterEach(() => log.restore());
+
+  it.each([
+    ["dmarc-cat/google.com!keltia.net!1538438400!1538524799.zip", [sampleText("dmarc-cat/google.com!keltia.net!1538438400!1538524799.xml")]],
+    ["tierpod/test.xml.zip", [sampleText("tierpod/test.xml")]],
+    ["dmarc-cat/bad.zip", [""]],
+    ["dmarc-cat/notempty.zip", []],
+  ])("%s gives its XML entries' texts", async (archive, texts) => {
+    expect(await expandZippedTexts(sample(archive))).toEqual({ value: texts });
+  });
+
+  it("takes every file entry whose path holds .xml in lower case, in archive order", async () => {
+    const archive = await zipOf({
+      "x.xml": "x",
+      "X.XML": "upper",
+      "notes.xml.txt": "notes",
+      "d.txt": "d",
+      "folder.xml": null,
+      "reports/b.xml": "b",
+    });
+    expect(await expandZippedTexts(archive)).toEqual({ value: ["x", "notes", "b"] });
+    expect(log.lines).toEqual([
+      { level: 3, message: "[expandZippedTexts] expands file [x.xml]" },
+      { level: 3, message: "[expandZippedTexts] expands file [notes.xml.txt]" },
+      { level: 3, message: "[expandZippedTexts] expands file [reports/b.xml]" },
+    ]);
+  });
+
+  it("makes the whole archive an error when one entry cannot be read, and goes on with the rest", async () => {
+    const archive = misstateSize(await zipOf({ "a.xml": "a", "b.xml": "b", "c.xml": "c" }), "b.xml");
+    const result = await expandZippedTexts(archive);
+    expect(result.value).toEqual(["a", "c"]);
+    expect(result.error).toMatch(/^Error: /);
+    expect(log.lines.map((line) => [line.level, line.message])).toEqual([
+      [3, "[expandZippedTexts] expands file [a.xml]"],
+      [3, "[expandZippedTexts] expands file [b.xml]"],
+      [4, `[expandZippedTexts] error getting file: ${result.error}`],
+      [3, "[expandZippedTexts] expands file [c.xml]"],
+    ]);
+  });
+
+  it("joins the failures of several entries", async () => {
+    const archive = misstateSize(misstateSize(await zipOf({ "a.xml": "a", "b.xml": "b" }), "a.xml"), "b.xml");
+    const { error } = await expandZippedTexts(archive);
+    expect(error?.split(" , ")).toHaveLength(2);
+  });
+
+  it("fails on bytes that are no ZIP archive", async () => {
+    await expect(expandZippedTexts(sample("tierpod/test.xml.gz"))).rejects.toBeInstanceOf(Error);
+  });
+});

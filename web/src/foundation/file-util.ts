@@ -1,0 +1,98 @@
+// The page's file helpers on the host's file and path services. Most report failure in a result record.
+import { HostFs, HostPath, type DirEntry } from "../host";
+import { expandZippedTexts, gunzipText } from "./archive-texts";
+import type { ResourceListResult, TextResult, ValueResult } from "./results";
+import { Util } from "./util";
+
+/** "gzip", or anything else for a ZIP archive. */
+export type ArchiveKind = "gzip" | "zip";
+
+function fileNames(entries: DirEntry[]): string[] {
+  return entries.filter((entry) => entry.isFile).map((entry) => entry.name);
+}
+
+// The resource helpers name the failure by its basic type and plain text.
+function resourceFailure(operation: string, failure: unknown): string {
+  return `[${operation}] Exception ${typeof failure} : ${String(failure)}`;
+}
+
+/** Parts are appended as they are; a separator goes only between parts, and not after one. */
+function combine(...parts: string[]): string {
+  const separator = HostPath.separator;
+  return parts.reduce(
+    (path, part) => (path === "" || path.endsWith("/") || path.endsWith(separator) ? path + part : path + separator + part),
+    "",
+  );
+}
+
+/** The names of the folder's plain files, in the host's order; throws the host's failure. */
+async function enumerateFiles(folder: string): Promise<string[]> {
+  return fileNames(await HostFs.listDirectory(folder));
+}
+
+async function tryLoadTextFile(path: string): Promise<TextResult> {
+  try {
+    if (!(await HostFs.exists(path))) return {};
+    return { text: await HostFs.readText(path) };
+  } catch (error) {
+    return { error: Util.errorInfo(error) };
+  }
+}
+
+async function expand(bytes: Uint8Array, kind: ArchiveKind): Promise<ValueResult<string[]>> {
+  return kind === "gzip" ? { value: [await gunzipText(bytes)] } : expandZippedTexts(bytes);
+}
+
+async function tryLoadZippedTextFiles(path: string, kind: ArchiveKind): Promise<ValueResult<string[]>> {
+  try {
+    if (!(await HostFs.exists(path))) return {};
+    const expanded = await expand(await HostFs.readBytes(path), kind);
+    return expanded.error !== undefined ? { error: expanded.error } : { value: expanded.value };
+  } catch (error) {
+    return { error: Util.errorInfo(error) };
+  }
+}
+
+/** Success carries an empty `value`; callers test `error` only. */
+async function moveFile(from: string, to: string): Promise<ValueResult<void>> {
+  try {
+    await HostFs.rename(from, to);
+    return { value: undefined };
+  } catch (error) {
+    return { error: Util.errorInfo(error) };
+  }
+}
+
+/** Creates or replaces the file with the text's UTF-8 bytes exactly; throws the host's failure. */
+async function trySaveTextFile(path: string, text: string): Promise<void> {
+  await HostFs.writeText(path, text);
+}
+
+async function enumerateResources(folder: string): Promise<ResourceListResult> {
+  try {
+    return { resources: fileNames(await HostFs.listDirectory(await HostPath.resourcePath(folder))) };
+  } catch (error) {
+    return { error: resourceFailure("enumerateResources", error) };
+  }
+}
+
+async function tryLoadTextResource(path: string): Promise<TextResult> {
+  try {
+    const resource = await HostPath.resourcePath(path);
+    if (!(await HostFs.exists(resource))) return {};
+    return { text: await HostFs.readText(resource) };
+  } catch (error) {
+    return { error: resourceFailure("tryLoadTextResource", error) };
+  }
+}
+
+export const FileUtil = {
+  combine,
+  enumerateFiles,
+  tryLoadTextFile,
+  tryLoadZippedTextFiles,
+  moveFile,
+  trySaveTextFile,
+  enumerateResources,
+  tryLoadTextResource,
+};
