@@ -1,0 +1,60 @@
+// Hands the language's lookup to every page; a new lookup is published whenever the language changes.
+import { createContext, createSignal, onMount, Show, useContext, type ParentProps } from "solid-js";
+
+import { ConfigContext } from "./config-context";
+import { LocaleDictionary, type DictionarySection, type LocaleEntry } from "./locale-dictionary";
+
+export interface I18nContextValue {
+  /** Reading it inside a reactive scope looks the text up again after every language change. */
+  readonly t: (text: string, section: DictionarySection) => string;
+  readonly dict: LocaleDictionary;
+  enumerateLocales(): Promise<LocaleEntry[]>;
+  /** Chooses the language and puts the locale actually chosen into the live configuration (memory only). */
+  updateDict(locale: string, dict: LocaleDictionary): Promise<void>;
+}
+
+// Seen only outside the provider, where no page lives.
+export const I18nContext = createContext<I18nContextValue>({
+  t: () => "",
+  get dict() {
+    return LocaleDictionary.obj();
+  },
+  enumerateLocales: async () => [],
+  updateDict: async () => {},
+});
+
+const lookupOf = (dict: LocaleDictionary) => dict.t.bind(dict);
+
+export function I18nProvider(props: ParentProps) {
+  const configContext = useContext(ConfigContext);
+  const [ready, setReady] = createSignal(false);
+  const [dict, setDict] = createSignal(LocaleDictionary.obj(), { equals: false });
+  const [t, setT] = createSignal(lookupOf(dict()));
+
+  const value: I18nContextValue = {
+    get t() {
+      return t();
+    },
+    get dict() {
+      return dict();
+    },
+    enumerateLocales: () => dict().enumerateLocales(),
+    async updateDict(locale, next) {
+      const chosen = await next.setLocale(locale);
+      setDict(next);
+      setT(() => lookupOf(next));
+      configContext?.setConfig("locale", chosen);
+    },
+  };
+
+  onMount(async () => {
+    await value.updateDict(configContext?.config.locale ?? "", LocaleDictionary.obj());
+    setReady(true);
+  });
+
+  return (
+    <Show when={ready()}>
+      <I18nContext.Provider value={value}>{props.children}</I18nContext.Provider>
+    </Show>
+  );
+}
