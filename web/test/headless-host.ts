@@ -1,6 +1,6 @@
 // Starts the headless host (the real host services behind stdio) and routes the page's host library to it.
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { copyFileSync, linkSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -22,6 +22,8 @@ export interface HeadlessHost {
   invokeAs(caller: Caller, name: string, args?: unknown): Promise<unknown>;
   /** Sends a control line (scripted dialog answers and the like). */
   control(message: Record<string, unknown>): void;
+  /** Resolves with the exit code once the host has ended on its own (its window closed) or been stopped. */
+  exited: Promise<number | null>;
   /** Ends the host after its services' exit work; resolves with its exit code. */
   stop(): Promise<number | null>;
   /** Stops the host and removes its home. */
@@ -57,8 +59,22 @@ function homeEnvironment(home: string): NodeJS.ProcessEnv {
   };
 }
 
-export function startHeadlessHost(home = mkdtempSync(join(tmpdir(), "vardeko-page-"))): HeadlessHost {
-  const child: ChildProcessWithoutNullStreams = spawn(binary, [], { env: homeEnvironment(home) });
+/**
+ * Places the headless host in a folder of its own, which is then its resource folder ("lang" lies there).
+ * A hard link, since the host finds its folder through /proc/self/exe, which sees through symbolic links.
+ */
+export function placeProgram(folder: string): string {
+  const program = join(folder, "vardeko-headless");
+  try {
+    linkSync(binary, program);
+  } catch {
+    copyFileSync(binary, program);
+  }
+  return program;
+}
+
+export function startHeadlessHost(home = mkdtempSync(join(tmpdir(), "vardeko-page-")), program = binary): HeadlessHost {
+  const child: ChildProcessWithoutNullStreams = spawn(program, [], { env: homeEnvironment(home) });
   const pending = new Map<number, Pending>();
   let nextId = 1;
   const exited = new Promise<number | null>((done) => child.on("exit", (code) => done(code)));
@@ -104,6 +120,7 @@ export function startHeadlessHost(home = mkdtempSync(join(tmpdir(), "vardeko-pag
     transport,
     invokeAs: (caller, name, args = {}) => send(name, { args }, caller),
     control: (message) => child.stdin.write(JSON.stringify(message) + "\n"),
+    exited,
     stop,
     async dispose() {
       await stop();

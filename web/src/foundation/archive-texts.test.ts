@@ -3,7 +3,7 @@ import { gzipSync } from "node:zlib";
 import JSZip from "jszip";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
-import { recordLogLines, type LogLines } from "../../test/log-lines";
+import { recordRequests, type Recording } from "../../test/recording-transport";
 import { expandZippedTexts, gunzipText } from "./archive-texts";
 
 const sample = (path: string) => new Uint8Array(readFileSync(`/work/shared/samples/${path}`));
@@ -52,9 +52,9 @@ describe("gzip report files", () => {
 });
 
 describe("ZIP report archives", () => {
-  let log: LogLines;
+  let log: Recording;
   beforeEach(() => {
-    log = recordLogLines();
+    log = recordRequests();
   });
   afterEach(() => log.restore());
 
@@ -77,7 +77,7 @@ describe("ZIP report archives", () => {
       "reports/b.xml": "b",
     });
     expect(await expandZippedTexts(archive)).toEqual({ value: ["x", "notes", "b"] });
-    expect(log.lines).toEqual([
+    expect(log.logLines()).toEqual([
       { level: 3, message: "[expandZippedTexts] expands file [x.xml]" },
       { level: 3, message: "[expandZippedTexts] expands file [notes.xml.txt]" },
       { level: 3, message: "[expandZippedTexts] expands file [reports/b.xml]" },
@@ -89,7 +89,7 @@ describe("ZIP report archives", () => {
     const result = await expandZippedTexts(archive);
     expect(result.value).toEqual(["a", "c"]);
     expect(result.error).toMatch(/^Error: /);
-    expect(log.lines.map((line) => [line.level, line.message])).toEqual([
+    expect(log.logLines().map((line) => [line.level, line.message])).toEqual([
       [3, "[expandZippedTexts] expands file [a.xml]"],
       [3, "[expandZippedTexts] expands file [b.xml]"],
       [4, `[expandZippedTexts] error getting file: ${result.error}`],
