@@ -3,6 +3,7 @@
 #include "app/report_schema.h"
 #include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
+#include "services/log/log_service.h"
 #include "services/opener/opener_service.h"
 #include "services/persisted_scope/persisted_scope_service.h"
 #include "services/shell_services.h"
@@ -16,6 +17,7 @@ void register_app_services(AppBuilder& builder, MigrationList migrations) {
     builder.service<DialogService>();
     builder.service<WindowStateService>();
     builder.service<StoreService>();
+    builder.service<LogService>();
     builder.service<SqlService>(MigrationRegistry{{kReportDatabaseUrl, std::move(migrations)}});
     builder.service<FsService>();
     builder.service<OpenerService>();
