@@ -1,6 +1,7 @@
 #include "shell/host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -69,6 +70,18 @@ void Host::dispatch(Request request, const Reply& reply) {
     } catch (const std::exception& error) {
         reply.fail(error.what());
     }
+}
+
+std::optional<int> setup_services_for_run(Host& host) {
+    try {
+        host.setup_services();
+    } catch (const SetupExit& exit) {
+        return exit.code;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error while running the application: %s\n", error.what());
+        return 101;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vardeko

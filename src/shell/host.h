@@ -2,6 +2,7 @@
 // What every service sees of the running shell.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/known_folders.h"
@@ -34,7 +35,7 @@ public:
 
     // Services in registration order; registering records a service and sets nothing up.
     void add_service(std::unique_ptr<Service> service);
-    // Sets up the services in registration order; a SetupError stops at the failing one.
+    // Sets up the services in registration order; a SetupError or SetupExit stops at the service that threw it.
     void setup_services();
     // Exit work of every service that was set up, in registration order.
     void exit_services();
@@ -76,5 +77,9 @@ private:
     std::vector<std::string> page_scripts_;
     std::unique_ptr<WorkerPool> workers_;
 };
+
+// Sets the services up for a run; the process's exit code when the start ends there instead (after a
+// failure, whose message is then on standard error).
+std::optional<int> setup_services_for_run(Host& host);
 
 }  // namespace vardeko

@@ -18,6 +18,12 @@ struct SetupError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Thrown by a service's set-up when the start has nothing more to do (it was handed over to the
+// running instance): the process ends with the code, without any service's exit work.
+struct SetupExit {
+    int code;
+};
+
 class Service {
 public:
     using Handler = std::function<void(Request&, const Reply&)>;

@@ -2,6 +2,7 @@
 // The windows of the headless host: one window "main" that exists only as its state. A close
 // request, the page's or one standing for the person's, goes through the host's close handling.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -25,7 +26,7 @@ public:
     std::optional<std::string> title(const std::string& label) const override;
     bool set_title(const std::string& label, const std::string& title) override;
     bool request_close(const std::string& label) override;
-    void focus_first_window() override {}
+    void focus_first_window() override { ++focus_requests_; }
     std::optional<WindowGeometry> geometry(const std::string& label) const override;
     std::vector<MonitorArea> monitors() const override { return {{0, 0, 1920, 1080}}; }
     void set_decorated(const std::string&, bool) override {}
@@ -35,12 +36,16 @@ public:
     void set_fullscreen(const std::string&, bool) override {}
     void show(const std::string&) override {}
 
+    // How often the window was asked to come forward.
+    int focus_requests() const { return focus_requests_; }
+
 private:
     mutable std::mutex lock_;
     bool open_ = true;
     std::string title_ = "vardeko";
     Host* host_ = nullptr;
     std::function<void(const std::string&)> on_closed_;
+    std::atomic<int> focus_requests_ = 0;
 };
 
 }  // namespace vardeko::headless

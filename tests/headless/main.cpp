@@ -10,7 +10,8 @@
 //       may be left out; each dialog takes one answer, and one without an answer is cancelled. The
 //       save dialog adds its default extension to a name without one, as the real dialog does.
 //   {"userClose": "main"}   the person asks the window to close (title-bar button)
-// Each line on standard output is an answer, an event, a dialog shown, or the window closing:
+// Each line on standard output is an answer, an event, a dialog shown, or the window closing (log
+// lines go to standard error):
 //   {"id": 1, "ok": <json>} | {"id": 1, "bytes": "<base64>"} | {"id": 1, "error": "<text>"}
 //   {"event": {...}, "handler": 7, "webview": "main"}
 //   {"dialog": {"dialog": "pickFolder" | "pickSavePath" | "message", "window": "main", ...}}
@@ -18,6 +19,7 @@
 // The host ends at the end of its input or when the window closes, after the services' exit work.
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -37,12 +39,23 @@ namespace {
 
 std::mutex output_lock;
 
+// The protocol keeps standard output to itself; whatever else the host writes there (the log
+// service's lines) goes to standard error.
+std::FILE* protocol_output() {
+    static std::FILE* output = [] {
+        const int protocol = dup(STDOUT_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        return fdopen(protocol, "w");
+    }();
+    return output;
+}
+
 void write_line(const Json& message) {
     const std::string line = message.dump(-1, ' ', false, Json::error_handler_t::replace);
     std::lock_guard guard(output_lock);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), protocol_output());
+    std::fputc('\n', protocol_output());
+    std::fflush(protocol_output());
 }
 
 std::string base64(const Bytes& bytes) {
@@ -85,6 +98,7 @@ void answer(const Json& id, const Outcome& outcome) {
 }  // namespace
 
 int main() {
+    protocol_output();
     AppContext context = build_app_context();
     std::mutex closed_lock;
     std::condition_variable closed_signal;
@@ -106,12 +120,7 @@ int main() {
     AppBuilder builder;
     register_app_services(builder, report_database_migrations());
     for (auto& service : builder.take_services()) host.add_service(std::move(service));
-    try {
-        host.setup_services();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "error while running the application: %s\n", error.what());
-        return 101;
-    }
+    if (auto exit_code = setup_services_for_run(host)) return *exit_code;
     host.notify_window_created("main");
 
     std::thread reader([&] {
@@ -143,7 +152,7 @@ int main() {
         closed_signal.wait(guard, [&] { return closed; });
     }
     host.exit_services();
-    std::fflush(stdout);
+    std::fflush(protocol_output());
     // The reader may still wait for input that will never come.
     reader.detach();
     std::_Exit(0);

@@ -52,6 +52,7 @@ public:
     ~TestHost();
 
     Host& host() { return *host_; }
+    headless::HeadlessWindows& windows() { return windows_; }
     const std::filesystem::path& home() const { return home_.path(); }
     const KnownFolders& folders() const { return host_->folders(); }
     // Answers the file dialogs with scripted choices and records every dialog shown.

@@ -31,6 +31,17 @@ bool started_by_webdriver() {
     return inspector != nullptr && *inspector != '\0';
 }
 
+// Held by the main thread for the whole run, so that work handed to the event loop from other threads
+// (g_main_context_invoke: events for the page, a later start's focus request) waits for the loop even
+// before it runs, instead of being done at once on the thread that handed it over.
+class MainContextOwnership {
+public:
+    MainContextOwnership() { g_main_context_acquire(nullptr); }
+    ~MainContextOwnership() { g_main_context_release(nullptr); }
+    MainContextOwnership(const MainContextOwnership&) = delete;
+    MainContextOwnership& operator=(const MainContextOwnership&) = delete;
+};
+
 std::string first_address(const WindowConfig& window) {
     // The application path "index.html" is the origin's root, so the router starts at "/".
     if (window.url == "index.html") return std::string(kPageOrigin) + "/";
@@ -106,13 +117,9 @@ void GtkShell::open_configured_windows() {
 }
 
 int GtkShell::run(AppBuilder& builder) {
+    const MainContextOwnership ownership;
     for (auto& service : builder.take_services()) host_.add_service(std::move(service));
-    try {
-        host_.setup_services();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "error while running the application: %s\n", error.what());
-        return 101;
-    }
+    if (auto exit_code = setup_services_for_run(host_)) return *exit_code;
     GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.default_window_icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8,
                                                WindowIcon::kSize, WindowIcon::kSize, WindowIcon::kSize * 4, nullptr,
                                                nullptr);

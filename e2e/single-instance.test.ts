@@ -1,0 +1,82 @@
+// Starting the program again while it runs: the later start hands over and ends, and the running
+// window comes forward.
+import { execFile, spawn } from "node:child_process";
+import { readdirSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { makeTempHome, programPath, startProgram, type RunningProgram, type TempHome } from "./harness";
+
+function run(file: string, args: string[], env?: NodeJS.ProcessEnv): Promise<{ code: number | null; out: string }> {
+  return new Promise((done) => {
+    const child = execFile(file, args, { env, timeout: 30_000 }, (_error, out) => done({ code: child.exitCode, out }));
+  });
+}
+
+// Visible top-level windows whose class matches, as X window ids.
+async function windowsOfClass(windowClass: string): Promise<number[]> {
+  const { out } = await run("xdotool", ["search", "--onlyvisible", "--class", windowClass]);
+  return out.split(/\s+/).filter(Boolean).map(Number);
+}
+
+// The root's children, the top-most first.
+async function stacking(): Promise<number[]> {
+  const { out } = await run("xwininfo", ["-root", "-children"]);
+  return [...out.matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => parseInt(m[1], 16));
+}
+
+async function isAbove(upper: number, lower: number): Promise<boolean> {
+  const order = await stacking();
+  return order.indexOf(upper) !== -1 && order.indexOf(upper) < order.indexOf(lower);
+}
+
+async function eventually(check: () => Promise<boolean>): Promise<boolean> {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (await check()) return true;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return false;
+}
+
+describe("a second start", () => {
+  let home: TempHome;
+  let program: RunningProgram;
+  beforeAll(async () => {
+    home = makeTempHome();
+    program = await startProgram(home);
+  });
+  afterAll(async () => {
+    await program.quit();
+    home.remove();
+  });
+
+  it("ends with code 0 without opening a window or touching the log", async () => {
+    const logs = join(home.dataFolder, "logs");
+    // Over the size limit: a start that set its log up would move the file aside.
+    writeFileSync(join(logs, "vardeko.log"), "x".repeat(1_000_001));
+    for (const args of [[], ["a|b", "|", "c"]]) {
+      const second = await run(programPath, args, home.env);
+      expect(second.code).toBe(0);
+      expect(second.out).toBe("");
+      expect(await windowsOfClass("Vardeko")).toHaveLength(1);
+    }
+    expect(readdirSync(logs)).toEqual(["vardeko.log"]);
+    expect(statSync(join(logs, "vardeko.log")).size).toBe(1_000_001);
+  });
+
+  it("brings the running window in front of another program's window", async () => {
+    const [main] = await windowsOfClass("Vardeko");
+    const other = spawn("xmessage", ["-geometry", "1000x800+0+0", "another program"]);
+    try {
+      expect(await eventually(async () => (await windowsOfClass("Xmessage")).length === 1)).toBe(true);
+      const [cover] = await windowsOfClass("Xmessage");
+      expect(await eventually(() => isAbove(cover, main))).toBe(true);
+
+      expect((await run(programPath, [], home.env)).code).toBe(0);
+      expect(await eventually(() => isAbove(main, cover))).toBe(true);
+    } finally {
+      other.kill();
+    }
+  });
+});
