@@ -14,14 +14,18 @@ export interface RequestLog {
   logLines(): LogRecord[];
   /** The queries of the SQL statements sent. */
   statements(): string[];
+  /** From now on, requests of that name fail with the text instead of reaching the host. */
+  refuse(name: string, text: string): void;
   clear(): void;
 }
 
 export function recordRequests(host: HeadlessHost): RequestLog {
   const requests: SentRequest[] = [];
+  const refused = new Map<string, string>();
   setTransport({
     invoke(name, request) {
       requests.push({ name, args: (request.args ?? {}) as Record<string, unknown> });
+      if (refused.has(name)) return Promise.reject(refused.get(name));
       return host.transport.invoke(name, request);
     },
   });
@@ -30,6 +34,10 @@ export function recordRequests(host: HeadlessHost): RequestLog {
     requests,
     logLines: () => named("log|write").map(({ args }) => ({ level: args.level, message: args.message }) as LogRecord),
     statements: () => named("sql|execute").map(({ args }) => args.query as string),
-    clear: () => requests.splice(0),
+    refuse: (name, text) => refused.set(name, text),
+    clear: () => {
+      requests.splice(0);
+      refused.clear();
+    },
   };
 }

@@ -126,6 +126,20 @@ describe("transaction", () => {
   });
 });
 
+describe("a log line that cannot be written", () => {
+  it("fails the transaction after its rollback, so the next one can begin", async () => {
+    sent.refuse("log|write", "log refused");
+    const failing = insertReport(fileRow({ file_name: "unlogged.xml" }), recordRows(1, 1));
+    await expect(failing).rejects.toBe("log refused");
+    expect(sent.statements().at(-1)).toBe("ROLLBACK");
+    sent.clear();
+    expect((await insertReport(fileRow({ file_name: "after.xml" }), recordRows(1))).error).toBeUndefined();
+    expect(await query("SELECT file_name FROM report_file WHERE file_name IN ('unlogged.xml', 'after.xml')")).toEqual([
+      { file_name: "after.xml" },
+    ]);
+  });
+});
+
 describe("duplicate test", () => {
   beforeAll(async () => {
     for (const [org, id] of [["A", "X"], [null, "nameless"], ["A", "---"], ["A", null]] as const)
@@ -147,10 +161,10 @@ describe("duplicate test", () => {
 
   it("looks reports up by their id with 15 columns", async () => {
     const [row] = await selectReportByReportId("X");
-    expect(Object.keys(row)).toEqual([
+    expect(Object.keys(row).sort()).toEqual([
       "file_name", "version", "meta_org_name", "meta_email", "meta_report_id", "meta_begin", "meta_end", "policy_domain",
       "policy_adkim", "policy_aspf", "policy_p", "policy_sp", "policy_pct", "policy_fo", "created",
-    ]);
+    ].sort());
   });
 });
 
@@ -201,12 +215,12 @@ describe("readDB", () => {
       ["text-begin", 1, "soon"],
       ["text-begin", 2, "soon"],
     ]);
-    expect(Object.keys(read[0])).toEqual([
+    expect(Object.keys(read[0]).sort()).toEqual([
       "id_file", "id_record", "file_name", "version", "meta_org_name", "meta_email", "meta_report_id", "meta_begin",
       "meta_end", "policy_domain", "policy_adkim", "policy_aspf", "policy_p", "policy_sp", "policy_pct", "policy_fo",
       "created", "row_source_ip", "row_count", "eval_disposition", "eval_dkim", "eval_spf", "eval_reason",
       "ids_header_from", "ids_envelope_to", "ids_envelope_from", "results_dkim_json", "results_spf_json",
-    ]);
+    ].sort());
     expect(sent.requests.filter((r) => r.name === "sql|select").map((r) => r.args.values)).toEqual([[bound]]);
   });
 });

@@ -59,8 +59,12 @@ export class ReportDatabase {
       return "";
     } catch (failure) {
       const error = Util.errorInfo(failure);
-      await Log.w(`[transaction] Error : ${error}`);
-      await this.rollback();
+      try {
+        await Log.w(`[transaction] Error : ${error}`);
+      } finally {
+        // Also when the warning fails: a transaction left open would make every later BEGIN fail.
+        await this.rollback();
+      }
       return error;
     }
   }

@@ -233,9 +233,10 @@ describe("an import run", () => {
 
   it("rolls a report back when one of its records cannot be stored, and still moves its file", async () => {
     // A stray record under the id the next report will get makes that report's second record clash.
+    const db = await ReportDatabase.obj();
     const [sequence] = await query("SELECT seq FROM sqlite_sequence WHERE name = 'report_file'");
     const nextId = Number(sequence?.seq ?? 0) + 1;
-    await (await ReportDatabase.obj()).insert("INSERT INTO report_record (id_file, id_record) VALUES ($1, $2)", [nextId, 2]);
+    await db.insert("INSERT INTO report_record (id_file, id_record) VALUES ($1, $2)", [nextId, 2]);
     const dirs = folders({ "clash.xml": report({ org: "o-clash", reportId: "clash", records: 3 }) });
     sent.clear();
     const { processor } = await runImport(dirs);
@@ -249,6 +250,8 @@ describe("an import run", () => {
     expect(await storedIds("clash")).toEqual([]);
     expect(await query("SELECT id_record FROM report_record WHERE id_file = $1", [nextId])).toEqual([{ id_record: 2 }]);
     expect(names(dirs.processed)).toEqual(["clash.xml"]);
+    // The rolled-back id is given again to the next report, which must not inherit the stray record.
+    await db.insert("DELETE FROM report_record WHERE id_file = $1", [nextId]);
   });
 
   it("imports the sample report files as their contents say", async () => {
@@ -270,7 +273,7 @@ describe("an import run", () => {
         "WHERE f.file_name IN (SELECT value FROM json_each($1)) GROUP BY f.id_file ORDER BY f.meta_org_name",
       [JSON.stringify(all)],
     );
-    const [keltia, google, test] = stored;
+    const [test, keltia, google] = stored;
     expect(stored).toHaveLength(3);
     expect(keltia).toMatchObject({
       meta_org_name: "esa1.eurocontrol.c3s2.iphmx.com",
