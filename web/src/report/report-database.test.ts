@@ -4,21 +4,31 @@ import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
-import { recordRequests, type RequestLog } from "../../test/host-requests";
+import { recordRequests, type Recording } from "../../test/recording-transport";
 import { describeInTimeZones } from "../../test/time-zones";
 import { ReportDatabase } from "./report-database";
 import { insertReport, isStoredReport, readBound, readDB, selectReportByReportId } from "./report-queries";
 import type { ReportFileRow, ReportRecordRow } from "./rows";
 
 let host: HeadlessHost;
-let sent: RequestLog;
+let sent: Recording;
+// While set, the page's log lines fail with this text instead of reaching the host.
+let logRefusal: string | undefined;
 
 beforeAll(() => {
   host = startHeadlessHost();
-  sent = recordRequests(host);
+  sent = recordRequests({
+    invoke: (name, request) =>
+      name === "log|write" && logRefusal !== undefined ? Promise.reject(logRefusal) : host.transport.invoke(name, request),
+  });
 });
 afterAll(() => host.dispose());
-beforeEach(() => sent.clear());
+beforeEach(() => {
+  sent.clear();
+  logRefusal = undefined;
+});
+
+const statements = () => sent.sent.filter((r) => r.name === "sql|execute").map((r) => r.args.query as string);
 
 function fileRow(values: Partial<ReportFileRow> = {}): ReportFileRow {
   return {
@@ -44,7 +54,7 @@ async function query(sql: string, values: (string | number)[] = []) {
 const FILE_INSERT_PREFIX = "INSERT INTO report_file ";
 const RECORD_INSERT_PREFIX = "INSERT INTO report_record ";
 const statementKinds = () =>
-  sent.statements().map((s) => (s.startsWith(FILE_INSERT_PREFIX) ? "file" : s.startsWith(RECORD_INSERT_PREFIX) ? "record" : s));
+  statements().map((s) => (s.startsWith(FILE_INSERT_PREFIX) ? "file" : s.startsWith(RECORD_INSERT_PREFIX) ? "record" : s));
 
 describe("ReportDatabase.obj", () => {
   // First in the file: the open must not have happened yet.
@@ -58,7 +68,7 @@ describe("ReportDatabase.obj", () => {
 
     const db = await ReportDatabase.obj();
     expect(await ReportDatabase.obj()).toBe(db);
-    expect(sent.requests.filter((r) => r.name === "sql|load")).toHaveLength(2);
+    expect(sent.sent.filter((r) => r.name === "sql|load")).toHaveLength(2);
   });
 });
 
@@ -104,7 +114,7 @@ describe("transaction", () => {
     const error = await db.transaction(step);
     expect(error).toBe("error returned from database: (code: 1) cannot start a transaction within a transaction");
     expect(step).not.toHaveBeenCalled();
-    expect(sent.statements().slice(-2)).toEqual(["BEGIN", "ROLLBACK"]);
+    expect(statements().slice(-2)).toEqual(["BEGIN", "ROLLBACK"]);
     expect(await query("SELECT * FROM report_file WHERE file_name = 'outer.xml'")).toEqual([]);
   });
 
@@ -128,11 +138,11 @@ describe("transaction", () => {
 
 describe("a log line that cannot be written", () => {
   it("fails the transaction after its rollback, so the next one can begin", async () => {
-    sent.refuse("log|write", "log refused");
+    logRefusal = "log refused";
     const failing = insertReport(fileRow({ file_name: "unlogged.xml" }), recordRows(1, 1));
     await expect(failing).rejects.toBe("log refused");
-    expect(sent.statements().at(-1)).toBe("ROLLBACK");
-    sent.clear();
+    expect(statements().at(-1)).toBe("ROLLBACK");
+    logRefusal = undefined;
     expect((await insertReport(fileRow({ file_name: "after.xml" }), recordRows(1))).error).toBeUndefined();
     expect(await query("SELECT file_name FROM report_file WHERE file_name IN ('unlogged.xml', 'after.xml')")).toEqual([
       { file_name: "after.xml" },
@@ -221,6 +231,6 @@ describe("readDB", () => {
       "created", "row_source_ip", "row_count", "eval_disposition", "eval_dkim", "eval_spf", "eval_reason",
       "ids_header_from", "ids_envelope_to", "ids_envelope_from", "results_dkim_json", "results_spf_json",
     ].sort());
-    expect(sent.requests.filter((r) => r.name === "sql|select").map((r) => r.args.values)).toEqual([[bound]]);
+    expect(sent.sent.filter((r) => r.name === "sql|select").map((r) => r.args.values)).toEqual([[bound]]);
   });
 });

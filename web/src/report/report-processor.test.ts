@@ -8,16 +8,16 @@ import { ReportDatabase } from "./report-database";
 import { ReportProcessor, type ProcessState } from "./report-processor";
 import type { JsonValue } from "../host";
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
-import { recordRequests, type RequestLog } from "../../test/host-requests";
+import { recordRequests, type Recording } from "../../test/recording-transport";
 import { reportXml, type ReportSpec } from "../../test/report-xml";
 import { SAMPLES } from "../../test/samples";
 
 let host: HeadlessHost;
-let sent: RequestLog;
+let sent: Recording;
 
 beforeAll(() => {
   host = startHeadlessHost();
-  sent = recordRequests(host);
+  sent = recordRequests(host.transport);
 });
 afterAll(() => host.dispose());
 beforeEach(() => sent.clear());
@@ -113,7 +113,7 @@ describe("an import run", () => {
     expect(await processor.init(dirs.source, dirs.processed)).toEqual(done);
     expect(await processor.next()).toEqual(done);
     expect(await processor.next()).toEqual(done);
-    expect(sent.requests.map((r) => r.name)).toEqual(["fs|read_dir"]);
+    expect(sent.names()).toEqual(["fs|read_dir"]);
   });
 
   it("answers finished after the last file, and rejects an unlistable folder without changing state", async () => {
