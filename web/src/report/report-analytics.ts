@@ -48,19 +48,20 @@ export function getDisposition(row: ReportRow): DispositionType {
   return DISPOSITIONS.includes(disposition) ? (disposition as DispositionType) : "other";
 }
 
-interface AlignedAuthResult extends AuthResult {
+/** An authentication result whose domain and result are both texts. */
+export interface CompleteAuthResult extends AuthResult {
   domain: string;
   result: string;
 }
 
-function isAuthResult(entry: unknown): entry is AlignedAuthResult {
+function isAuthResult(entry: unknown): entry is CompleteAuthResult {
   if (typeof entry !== "object" || entry === null) return false;
   const { domain, result } = entry as Record<string, unknown>;
   return Util.isString(domain) && Util.isString(result);
 }
 
 /** The entries of an auth-result JSON text that have a text domain and result; anything else is dropped. */
-export function parseResult(json: string | null | undefined): AlignedAuthResult[] {
+export function parseResult(json: string | null | undefined): CompleteAuthResult[] {
   if (json == null) return [];
   const value: unknown = Util.parseJSON(json);
   if (!Array.isArray(value)) return [];
@@ -71,10 +72,10 @@ export function parseResult(json: string | null | undefined): AlignedAuthResult[
  * The result of the entry aligned with the From domain. Strict mode ("s") wants the same domain;
  * relaxed mode takes any domain ending with it, the shortest first, then the earliest.
  */
-export function selectResult(fromDomain: string, entries: AlignedAuthResult[], mode: string): string | undefined {
+export function selectResult(fromDomain: string, entries: CompleteAuthResult[], mode: string): string | undefined {
   const from = fromDomain.toLowerCase();
   if (mode === "s") return entries.find((entry) => entry.domain.toLowerCase() === from)?.result;
-  let best: AlignedAuthResult | undefined;
+  let best: CompleteAuthResult | undefined;
   for (const entry of entries) {
     if (!entry.domain.toLowerCase().endsWith(from)) continue;
     if (!best || entry.domain.length < best.domain.length) best = entry;

@@ -9,7 +9,7 @@ import { ReportProcessor, type ProcessState } from "./report-processor";
 import type { JsonValue } from "../host";
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
-import { reportXml, type ReportSpec } from "../../test/report-xml";
+import { reportXml } from "../../test/report-xml";
 import { SAMPLES } from "../../test/samples";
 
 let host: HeadlessHost;
@@ -61,14 +61,12 @@ async function zip(entries: Record<string, string>): Promise<Uint8Array> {
   return archive.generateAsync({ type: "uint8array" });
 }
 
-const report = (spec: ReportSpec) => reportXml(spec);
-
 describe("an import run", () => {
   // First in the file: the page has not opened the database yet.
   it("rejects while the database cannot be opened, and handles the same file at the next call", async () => {
     const blocked = join(host.home, ".config/com.tobrel.vardeko/vardeko.db");
     mkdirSync(blocked, { recursive: true });
-    const dirs = folders({ "first.xml": report({ org: "o-first", reportId: "first" }) });
+    const dirs = folders({ "first.xml": reportXml({ org: "o-first", reportId: "first" }) });
     const processor = new ReportProcessor();
     await processor.init(dirs.source, dirs.processed);
     await expect(processor.next()).rejects.toBeTypeOf("string");
@@ -80,7 +78,7 @@ describe("an import run", () => {
   });
 
   it("counts every listed file and imports only the report files, by case-sensitive suffix", async () => {
-    const dirs = folders({ "a.xml": report({ org: "o-abc", reportId: "abc" }), "b.txt": "text", "c.XML": report({ org: "o-abc", reportId: "abc-2" }) });
+    const dirs = folders({ "a.xml": reportXml({ org: "o-abc", reportId: "abc" }), "b.txt": "text", "c.XML": reportXml({ org: "o-abc", reportId: "abc-2" }) });
     const { states } = await runImport(dirs);
     expect(states).toEqual([
       { finished: false, nFiles: 3, nDone: 0 },
@@ -117,7 +115,7 @@ describe("an import run", () => {
   });
 
   it("answers finished after the last file, and rejects an unlistable folder without changing state", async () => {
-    const dirs = folders({ "one.xml": report({ org: "o-once", reportId: "once" }) });
+    const dirs = folders({ "one.xml": reportXml({ org: "o-once", reportId: "once" }) });
     const { processor } = await runImport(dirs);
     expect(await processor.next()).toEqual({ finished: true, nFiles: 1, nDone: 1 });
     await expect(processor.init(join(dirs.source, "missing"), dirs.processed)).rejects.toMatch(/^failed to read directory at path: /);
@@ -128,7 +126,7 @@ describe("an import run", () => {
   });
 
   it("stores a report that a ZIP archive holds twice once, and moves the archive", async () => {
-    const text = report({ org: "o-twice", reportId: "twice", records: 2 });
+    const text = reportXml({ org: "o-twice", reportId: "twice", records: 2 });
     const dirs = folders({ "twice.zip": await zip({ "one.xml": text, "sub/two.xml": text }) });
     await runImport(dirs);
     expect(await storedIds("twice")).toEqual(["o-twice"]);
@@ -143,7 +141,7 @@ describe("an import run", () => {
   });
 
   it("leaves a ZIP archive without report entries in place at every run", async () => {
-    const dirs = folders({ "none.zip": await zip({ "readme.txt": "x", "REPORT.XML": report({ org: "o", reportId: "upper" }) }) });
+    const dirs = folders({ "none.zip": await zip({ "readme.txt": "x", "REPORT.XML": reportXml({ org: "o", reportId: "upper" }) }) });
     for (let run = 0; run < 2; run++) {
       sent.clear();
       const { processor } = await runImport(dirs);
@@ -176,15 +174,15 @@ describe("an import run", () => {
   });
 
   it("tells reports apart by organisation and id", async () => {
-    await runImport(folders({ "a.xml": report({ org: "A", reportId: "shared" }) }));
-    const again = folders({ "a.xml": report({ org: "A", reportId: "shared" }), "b.xml": report({ org: "B", reportId: "shared" }) });
+    await runImport(folders({ "a.xml": reportXml({ org: "A", reportId: "shared" }) }));
+    const again = folders({ "a.xml": reportXml({ org: "A", reportId: "shared" }), "b.xml": reportXml({ org: "B", reportId: "shared" }) });
     await runImport(again);
     expect((await storedIds("shared")).sort()).toEqual(["A", "B"]);
     expect(names(again.processed)).toEqual(["a.xml", "b.xml"]);
   });
 
   it("stores a report without an id again when its file is put back", async () => {
-    const dirs = folders({ "nameless.xml": report({ org: "o-nameless" }) });
+    const dirs = folders({ "nameless.xml": reportXml({ org: "o-nameless" }) });
     await runImport(dirs);
     renameSync(join(dirs.processed, "nameless.xml"), join(dirs.source, "nameless.xml"));
     await runImport(dirs);
@@ -193,7 +191,7 @@ describe("an import run", () => {
   });
 
   it("keeps a file that cannot be moved, and moves it at the next run without storing it again", async () => {
-    const dirs = folders({ "late.xml": report({ org: "o-late", reportId: "late" }) });
+    const dirs = folders({ "late.xml": reportXml({ org: "o-late", reportId: "late" }) });
     rmSync(dirs.processed, { recursive: true });
     const path = join(dirs.source, "late.xml");
     const target = join(dirs.processed, "late.xml");
@@ -218,7 +216,7 @@ describe("an import run", () => {
   });
 
   it("reports a file that is gone at its turn as not found and counts it", async () => {
-    const dirs = folders({ "gone.xml": report({ org: "o-gone", reportId: "gone" }) });
+    const dirs = folders({ "gone.xml": reportXml({ org: "o-gone", reportId: "gone" }) });
     const path = join(dirs.source, "gone.xml");
     const processor = new ReportProcessor();
     await processor.init(dirs.source, dirs.processed);
@@ -237,7 +235,7 @@ describe("an import run", () => {
     const [sequence] = await query("SELECT seq FROM sqlite_sequence WHERE name = 'report_file'");
     const nextId = Number(sequence?.seq ?? 0) + 1;
     await db.insert("INSERT INTO report_record (id_file, id_record) VALUES ($1, $2)", [nextId, 2]);
-    const dirs = folders({ "clash.xml": report({ org: "o-clash", reportId: "clash", records: 3 }) });
+    const dirs = folders({ "clash.xml": reportXml({ org: "o-clash", reportId: "clash", records: 3 }) });
     sent.clear();
     const { processor } = await runImport(dirs);
 

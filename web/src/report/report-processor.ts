@@ -114,7 +114,7 @@ export class ReportProcessor {
   }
 
   /** The report texts of a report file, or nothing for a file of any other kind. */
-  loadReportFiles(path: string): Promise<LoadResult> | undefined {
+  async loadReportFiles(path: string): Promise<LoadResult | undefined> {
     return REPORT_FILE_KINDS.find(([suffix]) => path.endsWith(suffix))?.[1](path);
   }
 
