@@ -1,7 +1,7 @@
 // The program's statements on the report database: store a report, find one by its id, read the last days.
 import type { ValueResult } from "../foundation/results";
 import { ReportDatabase } from "./report-database";
-import type { ReportFileRow, ReportRecordRow, ReportRow } from "./rows";
+import type { EpochValue, ReportFileRow, ReportRecordRow, ReportRow } from "./rows";
 
 const READ_QUERY =
   "SELECT f.id_file, r.id_record, f.file_name, f.version, f.meta_org_name, f.meta_email, f.meta_report_id, f.meta_begin, f.meta_end, f.policy_domain, f.policy_adkim, f.policy_aspf, f.policy_p, f.policy_sp, f.policy_pct, f.policy_fo, f.created, r.row_source_ip, r.row_count, r.eval_disposition, r.eval_dkim, r.eval_spf, r.eval_reason, r.ids_header_from, r.ids_envelope_to, r.ids_envelope_from, r.results_dkim_json, r.results_spf_json FROM report_record as r LEFT OUTER JOIN report_file as f ON f.id_file = r.id_file WHERE f.meta_begin >= $1";
@@ -17,8 +17,8 @@ const REPORT_ID_QUERY =
 
 /** What the report-id query gives: a stored file row without its id. */
 export type StoredReportFile = Omit<ReportFileRow, "id_file" | "meta_begin" | "meta_end"> & {
-  meta_begin: number | string | null;
-  meta_end: number | string | null;
+  meta_begin: EpochValue;
+  meta_end: EpochValue;
 };
 
 // A report without an id is looked up under this text, which no such report is stored with.
