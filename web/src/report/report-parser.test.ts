@@ -1,0 +1,200 @@
+import { readFileSync } from "node:fs";
+import { describe, expect, it } from "vitest";
+
+import { SAMPLES } from "../../test/samples";
+import { analyzeReport, parseReport, type AnalyzedReport } from "./report-parser";
+
+function analyze(xml: string, fileName = "r.xml"): AnalyzedReport {
+  const parsed = parseReport(xml);
+  if (!parsed.value) throw new Error(`not well-formed: ${parsed.error}`);
+  return analyzeReport(fileName, parsed.value);
+}
+
+function record(inner: string): string {
+  return `<feedback><record>${inner}</record></feedback>`;
+}
+
+describe("parseReport", () => {
+  it.each([
+    ["an empty text", ""],
+    ["an unclosed element", "<feedback><record></feedback>"],
+    ["an undefined entity", "<feedback>&nbsp;</feedback>"],
+    ["two root elements", "<a/><b/>"],
+  ])("rejects %s with the parser's message", (_, text) => {
+    const parsed = parseReport(text);
+    expect(parsed.value).toBeUndefined();
+    expect(parsed.error).toMatch(/\S/);
+  });
+
+  it("does not mistake a report's own element named parsererror for a failure", () => {
+    expect(parseReport("<feedback><parsererror>x</parsererror></feedback>").value).toBeDefined();
+  });
+
+  it("reads nothing from outside the text", () => {
+    const parsed = parseReport('<!DOCTYPE f [<!ENTITY x SYSTEM "file:///etc/hostname">]><feedback><org_name>&x;</org_name></feedback>');
+    if (parsed.value) expect(analyzeReport("r.xml", parsed.value).reportFile.meta_org_name).toBe("");
+    else expect(parsed.error).toMatch(/\S/);
+  });
+});
+
+describe("analyzeReport", () => {
+  it("maps a receiver's report to one file row and a row per record", () => {
+    const { reportFile, reportRecords } = analyze(readFileSync(`${SAMPLES}/tierpod/test.xml`, "utf8"), "test.xml");
+    expect(reportFile).toEqual({
+      file_name: "test.xml",
+      version: null,
+      meta_org_name: "Test Inc.",
+      meta_email: "postmaster@test",
+      meta_report_id: "1.id.0",
+      meta_begin: "1524182400",
+      meta_end: "1524268799 ",
+      policy_domain: "test.net",
+      policy_adkim: "r",
+      policy_aspf: "r",
+      policy_p: "none",
+      policy_sp: null,
+      policy_pct: "100",
+      policy_fo: null,
+      created: expect.any(String),
+    });
+    expect(reportRecords).toEqual([
+      {
+        id_record: 1,
+        row_source_ip: "192.168.1.1",
+        row_count: "5",
+        eval_disposition: "none",
+        eval_dkim: "pass",
+        eval_spf: "pass",
+        eval_reason: null,
+        ids_header_from: "test.net",
+        ids_envelope_to: null,
+        ids_envelope_from: null,
+        results_dkim_json: '[{"domain":"test1.net","result":"fail"},{"domain":"test2.net","result":"pass"}]',
+        results_spf_json: '[{"domain":"test.net","result":"pass"}]',
+      },
+      expect.objectContaining({ id_record: 2, row_source_ip: "10.1.1.1", eval_spf: "fail" }),
+    ]);
+  });
+
+  it("stamps the analysis time as a 24-character UTC text", () => {
+    const before = Date.now();
+    const { created } = analyze("<feedback/>").reportFile;
+    expect(created).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    expect(Date.parse(created)).toBeGreaterThanOrEqual(before - 1);
+    expect(Date.parse(created)).toBeLessThanOrEqual(Date.now());
+  });
+
+  it("tells empty elements from missing ones and keeps white space around values", () => {
+    const { reportFile, reportRecords } = analyze(
+      readFileSync(`${SAMPLES}/tierpod/test_empty.xml`, "utf8").replace("<source_ip/>", "<source_ip>\n   10.0.0.1\n</source_ip>"),
+    );
+    expect(reportFile.meta_end).toBe("1524268799 ");
+    expect(reportRecords[0]).toMatchObject({
+      row_source_ip: "\n   10.0.0.1\n",
+      row_count: "0",
+      eval_disposition: "",
+      eval_dkim: "",
+      ids_header_from: "",
+      ids_envelope_from: null,
+      results_dkim_json: "[]",
+      results_spf_json: '[{"domain":"","result":""}]',
+    });
+  });
+
+  it.each([
+    ["no auth_results", "<row/>", "[]", "[]"],
+    ["a dkim result without domain", "<auth_results><dkim><result>pass</result></dkim></auth_results>", '[{"domain":null,"result":"pass"}]', "[]"],
+    [
+      "text that needs escaping in JSON",
+      '<auth_results><spf><domain>ä"\\.org</domain><result>pass</result></spf></auth_results>',
+      "[]",
+      '[{"domain":"ä\\"\\\\.org","result":"pass"}]',
+    ],
+  ])("writes the auth results of a record with %s", (_, inner, dkim, spf) => {
+    const [row] = analyze(record(inner)).reportRecords;
+    expect([row.results_dkim_json, row.results_spf_json]).toEqual([dkim, spf]);
+  });
+
+  it.each([
+    [
+      "type and comment on indented lines",
+      "<reason>\n      <type>forwarded</type>\n      <comment>\n        via list\n      </comment>\n    </reason>",
+      "<type>forwarded</type><comment>via list</comment>",
+    ],
+    ["only white space", "<reason>\n   </reason>", ""],
+    ["an emptied comment", "<reason><type>local_policy</type><comment>  </comment></reason>", "<type>local_policy</type><comment/>"],
+    ["an ampersand", "<reason><comment>a &amp; b &lt;c&gt;</comment></reason>", "<comment>a &amp; b &lt;c&gt;</comment>"],
+  ])("keeps the markup of a reason with %s", (_, reason, expected) => {
+    const [row] = analyze(record(`<row><policy_evaluated>${reason}</policy_evaluated></row>`)).reportRecords;
+    expect(row.eval_reason).toBe(expected);
+  });
+
+  it("reads entity references as the characters they stand for", () => {
+    expect(analyze("<feedback><org_name>A &amp; B</org_name></feedback>").reportFile.meta_org_name).toBe("A & B");
+  });
+
+  it("reads a report in a default namespace completely", () => {
+    const xml = readFileSync(`${SAMPLES}/tierpod/test.xml`, "utf8")
+      .replace("<feedback>", '<feedback xmlns="urn:ietf:params:xml:ns:dmarc-2.0">')
+      .replace("<dkim>pass</dkim>", "<dkim>pass</dkim><reason><type>other</type></reason>");
+    const plain = analyze(readFileSync(`${SAMPLES}/tierpod/test.xml`, "utf8"));
+    const namespaced = analyze(xml);
+    expect({ ...namespaced.reportFile, created: "" }).toEqual({ ...plain.reportFile, created: "" });
+    expect(namespaced.reportRecords[1]).toEqual(plain.reportRecords[1]);
+    expect(namespaced.reportRecords[0].eval_reason).toBe('<type xmlns="urn:ietf:params:xml:ns:dmarc-2.0">other</type>');
+  });
+
+  it("does not find prefixed elements by their bare names", () => {
+    const { reportFile, reportRecords } = analyze(
+      '<d:feedback xmlns:d="urn:ietf:params:xml:ns:dmarc-2.0"><d:report_metadata><d:org_name>x</d:org_name></d:report_metadata>' +
+        "<d:record><d:row><d:count>1</d:count></d:row></d:record></d:feedback>",
+      "p.xml",
+    );
+    expect(reportFile).toEqual({ ...emptyFileRow("p.xml"), created: reportFile.created });
+    expect(reportRecords).toEqual([]);
+  });
+
+  it("gives a document of another kind a file row with only its name and time", () => {
+    const { reportFile, reportRecords } = analyze("<html><body><p>hello</p></body></html>", "page.xml");
+    expect(reportFile).toEqual({ ...emptyFileRow("page.xml"), created: reportFile.created });
+    expect(reportRecords).toEqual([]);
+  });
+
+  it("takes the first date_range for both ends of the period", () => {
+    const { reportFile } = analyze(
+      "<feedback><date_range><begin>10</begin></date_range><date_range><begin>30</begin><end>40</end></date_range></feedback>",
+    );
+    expect([reportFile.meta_begin, reportFile.meta_end]).toEqual(["10", null]);
+  });
+
+  it("numbers records at any depth in document order", () => {
+    const { reportRecords } = analyze(
+      "<feedback><record><row><count>1</count></row></record><group><record><row><count>2</count></row>" +
+        "<record><row><count>3</count></row></record></record></group></feedback>",
+    );
+    expect(reportRecords.map((r) => [r.id_record, r.row_count])).toEqual([
+      [1, "1"],
+      [2, "2"],
+      [3, "3"],
+    ]);
+  });
+});
+
+function emptyFileRow(fileName: string) {
+  return {
+    file_name: fileName,
+    version: null,
+    meta_org_name: null,
+    meta_email: null,
+    meta_report_id: null,
+    meta_begin: null,
+    meta_end: null,
+    policy_domain: null,
+    policy_adkim: null,
+    policy_aspf: null,
+    policy_p: null,
+    policy_sp: null,
+    policy_pct: null,
+    policy_fo: null,
+  };
+}

@@ -1,0 +1,295 @@
+// The import run over real folders and the real report database of the headless host.
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import JSZip from "jszip";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+
+import { ReportDatabase } from "./report-database";
+import { ReportProcessor, type ProcessState } from "./report-processor";
+import type { JsonValue } from "../host";
+import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
+import { recordRequests, type Recording } from "../../test/recording-transport";
+import { reportXml } from "../../test/report-xml";
+import { SAMPLES } from "../../test/samples";
+
+let host: HeadlessHost;
+let sent: Recording;
+
+beforeAll(() => {
+  host = startHeadlessHost();
+  sent = recordRequests(host.transport);
+});
+afterAll(() => host.dispose());
+beforeEach(() => sent.clear());
+
+interface Folders {
+  source: string;
+  processed: string;
+}
+
+function folders(files: Record<string, string | Uint8Array> = {}): Folders {
+  const root = mkdtempSync(join(host.home, "reports-"));
+  const source = join(root, "in");
+  const processed = join(root, "done");
+  mkdirSync(source);
+  mkdirSync(processed);
+  for (const [name, content] of Object.entries(files)) writeFileSync(join(source, name), content);
+  return { source, processed };
+}
+
+const names = (folder: string) => readdirSync(folder).sort();
+
+async function runImport({ source, processed }: Folders) {
+  const processor = new ReportProcessor();
+  const states: ProcessState[] = [await processor.init(source, processed)];
+  while (!states[states.length - 1].finished) states.push(await processor.next());
+  return { processor, states };
+}
+
+async function query(sql: string, values: JsonValue[] = []) {
+  return (await ReportDatabase.obj()).select(sql, values);
+}
+
+const storedIds = async (reportId: string) =>
+  (await query("SELECT meta_org_name FROM report_file WHERE meta_report_id = $1", [reportId])).map((r) => r.meta_org_name);
+
+const messages = () => sent.logLines().map((line) => [line.level, line.message]);
+
+async function zip(entries: Record<string, string>): Promise<Uint8Array> {
+  const archive = new JSZip();
+  for (const [name, text] of Object.entries(entries)) archive.file(name, text);
+  return archive.generateAsync({ type: "uint8array" });
+}
+
+describe("an import run", () => {
+  // First in the file: the page has not opened the database yet.
+  it("rejects while the database cannot be opened, and handles the same file at the next call", async () => {
+    const blocked = join(host.home, ".config/com.tobrel.vardeko/vardeko.db");
+    mkdirSync(blocked, { recursive: true });
+    const dirs = folders({ "first.xml": reportXml({ org: "o-first", reportId: "first" }) });
+    const processor = new ReportProcessor();
+    await processor.init(dirs.source, dirs.processed);
+    await expect(processor.next()).rejects.toBeTypeOf("string");
+    expect(names(dirs.source)).toEqual(["first.xml"]);
+    rmSync(blocked, { recursive: true });
+    expect(await processor.next()).toEqual({ finished: true, nFiles: 1, nDone: 1 });
+    expect(await storedIds("first")).toEqual(["o-first"]);
+    expect(names(dirs.processed)).toEqual(["first.xml"]);
+  });
+
+  it("counts every listed file and imports only the report files, by case-sensitive suffix", async () => {
+    const dirs = folders({ "a.xml": reportXml({ org: "o-abc", reportId: "abc" }), "b.txt": "text", "c.XML": reportXml({ org: "o-abc", reportId: "abc-2" }) });
+    const { states } = await runImport(dirs);
+    expect(states).toEqual([
+      { finished: false, nFiles: 3, nDone: 0 },
+      { finished: false, nFiles: 3, nDone: 1 },
+      { finished: false, nFiles: 3, nDone: 2 },
+      { finished: true, nFiles: 3, nDone: 3 },
+    ]);
+    expect(names(dirs.source)).toEqual(["b.txt", "c.XML"]);
+    expect(names(dirs.processed)).toEqual(["a.xml"]);
+    expect(await storedIds("abc")).toEqual(["o-abc"]);
+    expect(await storedIds("abc-2")).toEqual([]);
+    const path = (name: string) => join(dirs.source, name);
+    expect(messages()).toEqual(
+      expect.arrayContaining([
+        [3, `[doExecOne] skipped not-DMARC-report file [${path("b.txt")}]`],
+        [3, `[doExecOne] skipped not-DMARC-report file [${path("c.XML")}]`],
+      ]),
+    );
+    const forA = messages().filter(([, m]) => String(m).includes("a.xml"));
+    expect(forA).toEqual([
+      [3, `[doExecOne] loaded [${path("a.xml")}]`],
+      [3, "[doExecOne] a.xml processed"],
+    ]);
+  });
+
+  it("has nothing to do in an empty folder", async () => {
+    const dirs = folders();
+    const processor = new ReportProcessor();
+    const done = { finished: true, nFiles: 0, nDone: 0 };
+    expect(await processor.init(dirs.source, dirs.processed)).toEqual(done);
+    expect(await processor.next()).toEqual(done);
+    expect(await processor.next()).toEqual(done);
+    expect(sent.names()).toEqual(["fs|read_dir"]);
+  });
+
+  it("answers finished after the last file, and rejects an unlistable folder without changing state", async () => {
+    const dirs = folders({ "one.xml": reportXml({ org: "o-once", reportId: "once" }) });
+    const { processor } = await runImport(dirs);
+    expect(await processor.next()).toEqual({ finished: true, nFiles: 1, nDone: 1 });
+    await expect(processor.init(join(dirs.source, "missing"), dirs.processed)).rejects.toMatch(/^failed to read directory at path: /);
+    expect(await processor.next()).toEqual({ finished: true, nFiles: 1, nDone: 1 });
+    const fresh = new ReportProcessor();
+    await expect(fresh.init(join(dirs.source, "missing"), dirs.processed)).rejects.toBeTypeOf("string");
+    expect(await fresh.next()).toEqual({ finished: true, nFiles: 0, nDone: 0 });
+  });
+
+  it("stores a report that a ZIP archive holds twice once, and moves the archive", async () => {
+    const text = reportXml({ org: "o-twice", reportId: "twice", records: 2 });
+    const dirs = folders({ "twice.zip": await zip({ "one.xml": text, "sub/two.xml": text }) });
+    await runImport(dirs);
+    expect(await storedIds("twice")).toEqual(["o-twice"]);
+    expect(messages()).toContainEqual([3, "Skip duplicate report : twice.zip"]);
+    expect(names(dirs.processed)).toEqual(["twice.zip"]);
+    const [file] = await query("SELECT id_file, file_name FROM report_file WHERE meta_report_id = 'twice'");
+    expect(file.file_name).toBe("twice.zip");
+    expect(await query("SELECT id_record FROM report_record WHERE id_file = $1", [file.id_file])).toEqual([
+      { id_record: 1 },
+      { id_record: 2 },
+    ]);
+  });
+
+  it("leaves a ZIP archive without report entries in place at every run", async () => {
+    const dirs = folders({ "none.zip": await zip({ "readme.txt": "x", "REPORT.XML": reportXml({ org: "o", reportId: "upper" }) }) });
+    for (let run = 0; run < 2; run++) {
+      sent.clear();
+      const { processor } = await runImport(dirs);
+      expect(messages()).toContainEqual([3, "[doExecOne] no files detected in the compressed file none.zip"]);
+      expect(processor.errors).toEqual([]);
+      expect(names(dirs.source)).toEqual(["none.zip"]);
+    }
+  });
+
+  it("leaves a file that cannot be loaded in place, with its problem", async () => {
+    const dirs = folders({ "bad.xml.gz": "no gzip here" });
+    const path = join(dirs.source, "bad.xml.gz");
+    const { processor } = await runImport(dirs);
+    const problem = `Error in loading report file [${path}] : `;
+    expect(messages()).toContainEqual([4, expect.stringMatching(`^\\[doExecOne\\] Problem on bad.xml.gz : ${escape(problem)}.`)]);
+    expect(processor.errors).toEqual([{ path, message: expect.stringMatching(`^${escape(`(error in loading) ${problem}`)}.`) }]);
+    expect(names(dirs.source)).toEqual(["bad.xml.gz"]);
+  });
+
+  it("moves a report file that is not well-formed, storing nothing", async () => {
+    const dirs = folders({ "empty.xml": "" });
+    const { processor } = await runImport(dirs);
+    const [warning] = messages().filter(([level]) => level === 4);
+    expect(warning[1]).toMatch(/^\[doExecOne\] Error in parsing empty\.xml : \S/);
+    expect(processor.errors).toEqual([
+      { path: join(dirs.source, "empty.xml"), message: `(error in parsing) ${String(warning[1]).split(" : ")[1]}` },
+    ]);
+    expect(names(dirs.processed)).toEqual(["empty.xml"]);
+    expect(await query("SELECT * FROM report_file WHERE file_name = 'empty.xml'")).toEqual([]);
+  });
+
+  it("tells reports apart by organisation and id", async () => {
+    await runImport(folders({ "a.xml": reportXml({ org: "A", reportId: "shared" }) }));
+    const again = folders({ "a.xml": reportXml({ org: "A", reportId: "shared" }), "b.xml": reportXml({ org: "B", reportId: "shared" }) });
+    await runImport(again);
+    expect((await storedIds("shared")).sort()).toEqual(["A", "B"]);
+    expect(names(again.processed)).toEqual(["a.xml", "b.xml"]);
+  });
+
+  it("stores a report without an id again when its file is put back", async () => {
+    const dirs = folders({ "nameless.xml": reportXml({ org: "o-nameless" }) });
+    await runImport(dirs);
+    renameSync(join(dirs.processed, "nameless.xml"), join(dirs.source, "nameless.xml"));
+    await runImport(dirs);
+    const stored = await query("SELECT meta_report_id FROM report_file WHERE meta_org_name = 'o-nameless'");
+    expect(stored).toEqual([{ meta_report_id: null }, { meta_report_id: null }]);
+  });
+
+  it("keeps a file that cannot be moved, and moves it at the next run without storing it again", async () => {
+    const dirs = folders({ "late.xml": reportXml({ org: "o-late", reportId: "late" }) });
+    rmSync(dirs.processed, { recursive: true });
+    const path = join(dirs.source, "late.xml");
+    const target = join(dirs.processed, "late.xml");
+    const { processor } = await runImport(dirs);
+    const [warning] = messages().filter(([level]) => level === 4);
+    expect(warning[1]).toMatch(new RegExp(`^${escape(`[doExecOne] Error in moving ${path} to ${target} : failed to rename`)}`));
+    const moveError = String(warning[1]).slice(`[doExecOne] Error in moving ${path} to ${target} : `.length);
+    expect(processor.errors).toEqual([{ path, message: `(error in moving) ${path} to ${target} : ${moveError}` }]);
+    expect(names(dirs.source)).toEqual(["late.xml"]);
+    expect(await storedIds("late")).toEqual(["o-late"]);
+
+    mkdirSync(dirs.processed);
+    sent.clear();
+    await runImport(dirs);
+    expect(messages()).toEqual([
+      [3, `[doExecOne] loaded [${path}]`],
+      [3, "Skip duplicate report : late.xml"],
+      [3, "[doExecOne] late.xml processed"],
+    ]);
+    expect(names(dirs.processed)).toEqual(["late.xml"]);
+    expect(await storedIds("late")).toEqual(["o-late"]);
+  });
+
+  it("reports a file that is gone at its turn as not found and counts it", async () => {
+    const dirs = folders({ "gone.xml": reportXml({ org: "o-gone", reportId: "gone" }) });
+    const path = join(dirs.source, "gone.xml");
+    const processor = new ReportProcessor();
+    await processor.init(dirs.source, dirs.processed);
+    rmSync(path);
+    expect(await processor.next()).toEqual({ finished: true, nFiles: 1, nDone: 1 });
+    expect(messages()).toEqual([
+      [3, `[doExecOne] loaded [${path}]`],
+      [4, `[doExecOne] Problem on gone.xml : Report file [${path}] not found`],
+    ]);
+    expect(processor.errors).toEqual([{ path, message: `(error in loading) Report file [${path}] not found` }]);
+  });
+
+  it("rolls a report back when one of its records cannot be stored, and still moves its file", async () => {
+    // A stray record under the id the next report will get makes that report's second record clash.
+    const db = await ReportDatabase.obj();
+    const [sequence] = await query("SELECT seq FROM sqlite_sequence WHERE name = 'report_file'");
+    const nextId = Number(sequence?.seq ?? 0) + 1;
+    await db.insert("INSERT INTO report_record (id_file, id_record) VALUES ($1, $2)", [nextId, 2]);
+    const dirs = folders({ "clash.xml": reportXml({ org: "o-clash", reportId: "clash", records: 3 }) });
+    sent.clear();
+    const { processor } = await runImport(dirs);
+
+    const error = "error returned from database: (code: 1555) UNIQUE constraint failed: report_record.id_file, report_record.id_record";
+    expect(messages().filter(([level]) => level === 4)).toEqual([
+      [4, `[transaction] Error : ${error}`],
+      [4, `[doExecOne] Error in inserting clash.xml into database : ${error}`],
+    ]);
+    expect(processor.errors).toEqual([{ path: join(dirs.source, "clash.xml"), message: `(error in inserting to DB) ${error}` }]);
+    expect(await storedIds("clash")).toEqual([]);
+    expect(await query("SELECT id_record FROM report_record WHERE id_file = $1", [nextId])).toEqual([{ id_record: 2 }]);
+    expect(names(dirs.processed)).toEqual(["clash.xml"]);
+    // The rolled-back id is given again to the next report, which must not inherit the stray record.
+    await db.insert("DELETE FROM report_record WHERE id_file = $1", [nextId]);
+  });
+
+  it("imports the sample report files as their contents say", async () => {
+    const dirs = folders();
+    for (const set of ["dmarc-cat", "tierpod"]) cpSync(join(SAMPLES, set), dirs.source, { recursive: true });
+    const all = names(dirs.source);
+    const { processor } = await runImport(dirs);
+
+    const staying = ["LICENSE", "LICENSE.md", "empty.txt", "notempty.txt", "notempty.zip"];
+    expect(names(dirs.source)).toEqual(staying);
+    expect(names(dirs.processed)).toEqual(all.filter((name) => !staying.includes(name)));
+    const notWellFormed = ["bad.xml", "bad.zip", "notempty.txt.gz", "test.xml.gz.gz"];
+    expect(processor.errors.map((e) => e.path.slice(dirs.source.length + 1)).sort()).toEqual(notWellFormed);
+    expect(processor.errors.every((e) => e.message.startsWith("(error in parsing) "))).toBe(true);
+
+    const stored = await query(
+      "SELECT f.file_name, f.meta_org_name, f.meta_report_id, f.meta_begin, f.policy_sp, count(r.id_record) AS n " +
+        "FROM report_file AS f LEFT JOIN report_record AS r ON r.id_file = f.id_file " +
+        "WHERE f.file_name IN (SELECT value FROM json_each($1)) GROUP BY f.id_file ORDER BY f.meta_org_name",
+      [JSON.stringify(all)],
+    );
+    const [test, keltia, google] = stored;
+    expect(stored).toHaveLength(3);
+    expect(keltia).toMatchObject({
+      meta_org_name: "esa1.eurocontrol.c3s2.iphmx.com",
+      meta_report_id: "1a6ffb$9f77bea=6b2f4786a9824806@esa1.eurocontrol.c3s2.iphmx.com",
+      meta_begin: 1538604008,
+      policy_sp: "",
+      n: 1,
+    });
+    expect(keltia.file_name).toMatch(/^example\.com!keltia\.net!1538604008!1538690408\.xml(\.gz)?$/);
+    expect(google).toMatchObject({ meta_org_name: "google.com", meta_report_id: "15591417298178277408", n: 2 });
+    expect(google.file_name).toMatch(/^google\.com!keltia\.net!1538438400!1538524799\.(xml|zip)$/);
+    // Every tierpod report carries the same organisation and id, so only the first listed is stored.
+    expect(test).toMatchObject({ meta_org_name: "Test Inc.", meta_report_id: "1.id.0" });
+    expect(["test.xml", "test.xml.gz", "test.xml.zip", "test2.xml", "test_empty.xml"]).toContain(test.file_name);
+    expect(messages().filter(([, m]) => String(m).startsWith("Skip duplicate report : "))).toHaveLength(6);
+  });
+});
+
+function escape(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+}

@@ -1,0 +1,159 @@
+// Imports the report files of one domain's source folder, one file per `next` call, so that the
+// caller can show progress and stop between two files.
+import { FileUtil } from "../foundation/file-util";
+import { Log } from "../foundation/log";
+import type { ValueResult } from "../foundation/results";
+import {
+  getDayBeginning,
+  getDisposition,
+  getElementResults,
+  getResultType,
+  getTimestampOfDayBeginning,
+  parseDate,
+  parseResult,
+  selectResult,
+} from "./report-analytics";
+import { analyzeReport, parseReport } from "./report-parser";
+import { insertReport, isStoredReport, readDB, selectReportByReportId } from "./report-queries";
+
+export interface ProcessState {
+  finished: boolean;
+  nFiles: number;
+  nDone: number;
+}
+
+export interface ProcessError {
+  path: string;
+  message: string;
+}
+
+type LoadResult = ValueResult<string[]>;
+
+// Decided by the end of the path, in this order and case-sensitive: a.xml.gz is a gzip file.
+const REPORT_FILE_KINDS: [suffix: string, load: (path: string) => Promise<LoadResult>][] = [
+  [".zip", (path) => FileUtil.tryLoadZippedTextFiles(path, "zip")],
+  [".gz", (path) => FileUtil.tryLoadZippedTextFiles(path, "gzip")],
+  [".xml", loadPlainReport],
+];
+
+async function loadPlainReport(path: string): Promise<LoadResult> {
+  const loaded = await FileUtil.tryLoadTextFile(path);
+  return loaded.text !== undefined ? { value: [loaded.text] } : { error: loaded.error };
+}
+
+export class ReportProcessor {
+  static readonly readDB = readDB;
+  static readonly parseDate = parseDate;
+  static readonly getDayBeginning = getDayBeginning;
+  static readonly getTimestampOfDayBeginning = getTimestampOfDayBeginning;
+  static readonly getResultType = getResultType;
+  static readonly getDisposition = getDisposition;
+  static readonly getElementResults = getElementResults;
+  static readonly selectResult = selectResult;
+  static readonly parseResult = parseResult;
+
+  readonly parseReport = parseReport;
+  readonly analyzeReport = analyzeReport;
+  readonly insertReport = insertReport;
+  readonly selectReportByReportId = selectReportByReportId;
+
+  private _files: string[] = [];
+  private _nFiles = 0;
+  private _ixFile = -1;
+  private _srcDir = "";
+  private _destDir = "";
+  private _errors: ProcessError[] = [];
+
+  /** The run's failures, in order of occurrence. */
+  get errors(): readonly ProcessError[] {
+    return this._errors;
+  }
+
+  /** Lists the source folder once; rejects, changing nothing, when it cannot be listed. */
+  async init(srcDir: string, destDir: string): Promise<ProcessState> {
+    const files = await FileUtil.enumerateFiles(srcDir);
+    this._files = files;
+    this._nFiles = files.length;
+    this._ixFile = 0;
+    this._srcDir = srcDir;
+    this._destDir = destDir;
+    this._errors = [];
+    return { finished: this._nFiles < 1, nFiles: this._nFiles, nDone: 0 };
+  }
+
+  /** Handles the next listed file. A rejection leaves the file to be handled again. */
+  async next(): Promise<ProcessState> {
+    // A processor whose listing failed has nothing to handle.
+    if (this._ixFile < 0 || this._ixFile >= this._nFiles) return { finished: true, nFiles: this._nFiles, nDone: this._nFiles };
+    await this.doExecOne();
+    this._ixFile += 1;
+    return { finished: this._ixFile >= this._nFiles, nFiles: this._nFiles, nDone: this._ixFile };
+  }
+
+  async doExecOne(): Promise<void> {
+    const name = this._files[this._ixFile];
+    const path = FileUtil.combine(this._srcDir, name);
+    const loaded = await this.loadReportFiles(path);
+    if (loaded === undefined) {
+      await Log.i(`[doExecOne] skipped not-DMARC-report file [${path}]`);
+      return;
+    }
+    await Log.i(`[doExecOne] loaded [${path}]`);
+    const checked = this.checkLoadResult(path, loaded);
+    if (checked.value === undefined) {
+      await Log.w(`[doExecOne] Problem on ${name} : ${checked.error}`);
+      this._errors.push({ path, message: `(error in loading) ${checked.error}` });
+      return;
+    }
+    if (checked.value.length === 0) {
+      await Log.i(`[doExecOne] no files detected in the compressed file ${name}`);
+      return;
+    }
+    for (const text of checked.value) await this.importReport(name, path, text);
+    await this.moveToProcessed(name, path);
+  }
+
+  /** The report texts of a report file, or nothing for a file of any other kind. */
+  async loadReportFiles(path: string): Promise<LoadResult | undefined> {
+    return REPORT_FILE_KINDS.find(([suffix]) => path.endsWith(suffix))?.[1](path);
+  }
+
+  /** The report texts, or the problem that keeps the file in its folder. */
+  checkLoadResult(path: string, loaded: LoadResult): ValueResult<string[]> {
+    if (loaded.error != null) return { error: `Error in loading report file [${path}] : ${loaded.error}` };
+    if (loaded.value === undefined) return { error: `Report file [${path}] not found` };
+    return { value: loaded.value };
+  }
+
+  // One report of the file; its failures end this report only.
+  private async importReport(name: string, path: string, text: string): Promise<void> {
+    const parsed = this.parseReport(text);
+    if (parsed.value === undefined) {
+      await Log.w(`[doExecOne] Error in parsing ${name} : ${parsed.error}`);
+      this._errors.push({ path, message: `(error in parsing) ${parsed.error}` });
+      return;
+    }
+    const { reportFile, reportRecords } = this.analyzeReport(name, parsed.value);
+    if (await isStoredReport(reportFile)) {
+      await Log.i(`Skip duplicate report : ${name}`);
+      return;
+    }
+    const stored = await this.insertReport(reportFile, reportRecords);
+    if (stored.error !== undefined) {
+      await Log.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
+      this._errors.push({ path, message: `(error in inserting to DB) ${stored.error}` });
+    }
+  }
+
+  private async moveToProcessed(name: string, path: string): Promise<void> {
+    const target = FileUtil.combine(this._destDir, name);
+    const moved = await FileUtil.moveFile(path, target);
+    if (moved.error !== undefined) {
+      const failure = `${path} to ${target} : ${moved.error}`;
+      await Log.w(`[doExecOne] Error in moving ${failure}`);
+      this._errors.push({ path, message: `(error in moving) ${failure}` });
+      return;
+    }
+    await Log.i(`[doExecOne] ${name} processed`);
+  }
+}
