@@ -1,13 +1,15 @@
 import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import JSZip from "jszip";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { recordRequests, type Recording } from "../../test/recording-transport";
+import { SAMPLES } from "../../test/samples";
 import { expandZippedTexts, gunzipText } from "./archive-texts";
 
-const sample = (path: string) => new Uint8Array(readFileSync(`/work/shared/samples/${path}`));
-const sampleText = (path: string) => readFileSync(`/work/shared/samples/${path}`, "utf8");
+const sample = (path: string) => new Uint8Array(readFileSync(join(SAMPLES, path)));
+const sampleText = (path: string) => readFileSync(join(SAMPLES, path), "utf8");
 
 async function zipOf(entries: Record<string, string | null>): Promise<Uint8Array> {
   const zip = new JSZip();

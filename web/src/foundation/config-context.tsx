@@ -19,7 +19,12 @@ export function ConfigProvider(props: ParentProps) {
   const [loaded, setLoaded] = createSignal(false);
   const [config, setConfig] = createStore<Configuration>(makeDefaultConfiguration());
   onMount(async () => {
-    setConfig(await loadConfiguration());
+    try {
+      setConfig(await loadConfiguration());
+    } catch (error) {
+      // A host that cannot answer leaves the defaults: the pages still show.
+      console.error("[ConfigProvider] the configuration could not be loaded:", error);
+    }
     setLoaded(true);
   });
   return (

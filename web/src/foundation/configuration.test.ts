@@ -48,6 +48,13 @@ describe("loading a stored configuration", () => {
     expect(loaded.configOnDomain["e.example"]).not.toBe(example);
   });
 
+  it("keeps a domain whose name is an object member's name", () => {
+    const stored = JSON.parse(
+      `{"locale": "", "daysToShow": 30, "domainToShow": "", "configOnDomain": {"__proto__": ${JSON.stringify(example)}}}`,
+    );
+    expect(Object.keys(configurationFromStored(stored).configOnDomain)).toEqual(["__proto__"]);
+  });
+
   it("hands out defaults that edits cannot reach", () => {
     const first = makeDefaultConfiguration();
     first.configOnDomain["example.com"] = example;

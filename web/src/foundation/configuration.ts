@@ -38,7 +38,8 @@ function usableDomains(stored: unknown): Record<string, DomainConfig> {
   if (Util.typeName(stored) !== "Object") return domains;
   for (const [name, value] of Object.entries(stored as Record<string, unknown>)) {
     const domain = DomainConfigUtil.sanitize(value);
-    if (domain) domains[name] = domain;
+    // Defined, not assigned: a domain named "__proto__" must stay an entry of the map.
+    if (domain) Object.defineProperty(domains, name, { value: domain, enumerable: true, writable: true, configurable: true });
   }
   return domains;
 }

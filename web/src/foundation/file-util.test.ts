@@ -6,9 +6,10 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
+import { SAMPLES } from "../../test/samples";
 import { FileUtil } from "./file-util";
 
-const samples = "/work/shared/samples";
+const samples = SAMPLES;
 
 describe("FileUtil.combine", () => {
   let constants: typeof globalThis.__VARDEKO__;

@@ -48,7 +48,12 @@ export function I18nProvider(props: ParentProps) {
   };
 
   onMount(async () => {
-    await value.updateDict(configContext?.config.locale ?? "", LocaleDictionary.obj());
+    try {
+      await value.updateDict(configContext?.config.locale ?? "", LocaleDictionary.obj());
+    } catch (error) {
+      // English needs no dictionary: the pages still show.
+      console.error("[I18nProvider] the language could not be set:", error);
+    }
     setReady(true);
   });
 

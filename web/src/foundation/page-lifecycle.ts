@@ -10,24 +10,29 @@ const START_BANNER = "================ Application starts ================";
 // The line feeds leave blank lines between runs in the log file.
 const CLOSING_BANNER = "================ Application finishes ================\n\n\n";
 
-// A procedure that fails is logged and passed over: the window must still close.
+// Nothing on the way out may keep the window open: a log line that fails is dropped.
+function logWhileClosing(line: Promise<void>): Promise<void> {
+  return line.catch(() => undefined);
+}
+
+// A procedure that fails is logged and passed over.
 async function runAbortProcedure(abort: AbortProcedure): Promise<void> {
   try {
     await abort();
   } catch (error) {
-    await Log.w(`[closePage] abort procedure failed: ${Util.errorInfo(error)}`);
+    await logWhileClosing(Log.w(`[closePage] abort procedure failed: ${Util.errorInfo(error)}`));
   }
 }
 
 /** Runs every abort procedure in turn, then lets the window close. */
 async function closePage(registry: ProcedureRegistry, subscriptions: UnlistenFn[]): Promise<void> {
   if (registry.size > 0) {
-    await Log.i(`abort ${registry.size} procedures:`);
+    await logWhileClosing(Log.i(`abort ${registry.size} procedures:`));
     for (const abort of registry) await runAbortProcedure(abort);
   }
-  await Log.i(CLOSING_BANNER);
+  await logWhileClosing(Log.i(CLOSING_BANNER));
   // Sent, not awaited: the close below must find no registration, and the host keeps request order.
-  for (const unsubscribe of subscriptions) void unsubscribe();
+  for (const unsubscribe of subscriptions) unsubscribe().catch(() => undefined);
   await HostWindow.close();
 }
 
@@ -37,5 +42,9 @@ export async function startPage(registry: ProcedureRegistry): Promise<void> {
   subscriptions.push(await HostLog.subscribe(echoLogRecord));
   await Log.i(START_BANNER);
   await WindowUtil.setWindowTitle();
-  subscriptions.push(await HostWindow.onCloseRequest(() => void closePage(registry, subscriptions)));
+  subscriptions.push(
+    await HostWindow.onCloseRequest(() => {
+      closePage(registry, subscriptions).catch((error) => console.error("[closePage]", error));
+    }),
+  );
 }

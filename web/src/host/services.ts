@@ -45,8 +45,7 @@ export const HostFs = {
   exists: (path: string) => invoke<boolean>("fs|exists", { path }),
   readText: (path: string) => invoke<string>("fs|read_text_file", { path }),
   async readBytes(path: string): Promise<Uint8Array> {
-    const answer = await invoke<Uint8Array | ArrayBuffer | number[]>("fs|read_file", { path });
-    return answer instanceof Uint8Array ? answer : new Uint8Array(answer);
+    return invoke<Uint8Array>("fs|read_file", { path });
   },
   rename: (oldPath: string, newPath: string) => invoke<void>("fs|rename", { oldPath, newPath }),
   writeText: (path: string, text: string) =>
