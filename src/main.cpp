@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -58,6 +59,8 @@ std::optional<AppContext> build_context_on_own_thread() {
 
 // Turns the process into the running application; returns the exit code.
 int app_start() {
+    // Log lines go to standard output; a reader that went away must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     MigrationList migrations = report_database_migrations();
     AppBuilder builder;
     register_app_services(builder, std::move(migrations));

@@ -53,11 +53,17 @@ std::optional<sockaddr_un> socket_address(const fs::path& path) {
     return address;
 }
 
-// Waits for `fd` to be readable; false when `wake` became readable first (a negative `wake` is none).
-bool wait_readable(int fd, int wake) {
+// A peer that stops sending in the middle of a message must not hold the other side for good.
+constexpr int kPeerTimeoutMs = 5000;
+
+// Waits for `fd` to be readable; false when `wake` became readable first (a negative `wake` is none)
+// or the time-out (negative: none) passed.
+bool wait_readable(int fd, int wake, int timeout_ms = -1) {
     std::array<pollfd, 2> watched{{{fd, POLLIN, 0}, {wake, POLLIN, 0}}};
     for (;;) {
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
+        if (ready == 0) return false;
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return false;
         }
@@ -69,7 +75,7 @@ bool wait_readable(int fd, int wake) {
 bool read_exactly(int fd, void* buffer, std::size_t size, int wake = -1) {
     auto* out = static_cast<char*>(buffer);
     while (size > 0) {
-        if (!wait_readable(fd, wake)) return false;
+        if (!wait_readable(fd, wake, kPeerTimeoutMs)) return false;
         const ssize_t n = ::read(fd, out, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;

@@ -28,6 +28,8 @@ public:
     const KnownFolders& folders() const { return folders_; }
     EventBus& events() { return events_; }
     WorkerPool& workers() { return *workers_; }
+    // Runs what is queued and ends the workers; later posts are dropped.
+    void stop_workers() { workers_->stop(); }
     WindowBackend& windows() { return windows_; }
     DialogBackend& dialogs() { return dialogs_; }
     FileGrants& file_grants() { return file_grants_; }
@@ -40,13 +42,6 @@ public:
     // Exit work of every service that was set up, in registration order.
     void exit_services();
     const Service* find_service(std::string_view name) const;
-
-    template <typename T>
-    T* service_of_type() const {
-        for (const auto& s : services_)
-            if (auto* typed = dynamic_cast<T*>(s.get())) return typed;
-        return nullptr;
-    }
 
     // Scripts every page runs at document start, before its own; added by services during set-up.
     void add_page_script(std::string source) { page_scripts_.push_back(std::move(source)); }

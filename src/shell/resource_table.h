@@ -7,12 +7,18 @@
 #include <mutex>
 #include <string>
 
+#include "shell/request.h"
+
 namespace vardeko {
 
 using ResourceId = std::uint32_t;
 
 // The failure of a request whose id names nothing held.
 std::string invalid_resource_text(ResourceId id);
+
+// The request's "rid"; anything but a whole number in the id range fails rather than naming
+// another resource by wrapping around.
+ResourceId resource_id_arg(const Json& args);
 
 // One id space for every service, so that a single release request serves them all.
 class ResourceTable {

@@ -6,18 +6,22 @@ WorkerPool::WorkerPool(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { stop(); }
+
+void WorkerPool::stop() {
     {
         std::lock_guard guard(lock_);
         stopping_ = true;
     }
     wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 void WorkerPool::post(std::function<void()> task) {
     {
         std::lock_guard guard(lock_);
+        if (stopping_) return;
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();

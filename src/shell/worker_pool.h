@@ -17,7 +17,10 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Dropped once the pool has stopped.
     void post(std::function<void()> task);
+    // Runs every task already posted, then ends the threads.
+    void stop();
 
 private:
     void run();

@@ -69,7 +69,12 @@ TestHost::TestHost(std::function<void(AppBuilder&)> register_services,
     setup();
 }
 
-TestHost::~TestHost() { exit(); }
+TestHost::~TestHost() {
+    exit();
+    // Queued tasks may still deliver events: end them before the members they write to go.
+    host_->stop_workers();
+    host_->events().set_delivery(nullptr);
+}
 
 void TestHost::setup() { host_->setup_services(); }
 

@@ -137,9 +137,7 @@ FsService::FsService() : Service("fs") {
         return Json(line_readers_.open(checked_argument(request, "path")));
     });
     on_worker("read_text_file_lines_next", [this](const Request& request) -> Outcome {
-        if (!request.args.is_object() || !request.args.value("rid", Json()).is_number_integer())
-            throw std::runtime_error("missing or invalid argument `rid`");
-        return line_readers_.next(request.args.at("rid").get<ResourceId>());
+        return line_readers_.next(resource_id_arg(request.args));
     });
 }
 

@@ -6,7 +6,7 @@ namespace vardeko {
 
 ResourcesService::ResourcesService() : Service("resources") {
     on("close", [this](Request& request, const Reply& reply) {
-        const auto id = request.args.at("rid").get<ResourceId>();
+        const auto id = resource_id_arg(request.args);
         if (host_->resources().close(id)) {
             reply.ok();
         } else {

@@ -86,7 +86,7 @@ StoreService::StoreService() : Service("store") {
 
 void StoreService::on_store(const std::string& operation, StoreOperation run) {
     on(operation, [this, run = std::move(run)](Request& request, const Reply& reply) {
-        const auto id = request.args.at("rid").get<ResourceId>();
+        const auto id = resource_id_arg(request.args);
         answer(reply, [this, run, id, args = std::move(request.args)] { return run(store(id), args); });
     });
 }

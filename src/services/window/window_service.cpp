@@ -31,6 +31,10 @@ WindowService::WindowService() : Service("window") {
     });
     on("close", [this](Request& request, const Reply& reply) {
         const std::string label = window_label(request);
+        if (!host_->windows().title(label)) {
+            reply.fail("window not found: " + label);
+            return;
+        }
         // Answer first: the page may be gone once the window has closed.
         reply.ok();
         host_->windows().request_close(label);

@@ -65,7 +65,9 @@ GtkShell::GtkShell(const AppContext& context, KnownFolders folders)
 
 GtkShell::~GtkShell() {
     host_.events().set_delivery(nullptr);
-    windows_.clear();
+    // A window's destroy handler looks itself up in windows_: destroy them out of the map.
+    auto windows = std::move(windows_);
+    windows.clear();
     retired_.clear();
     if (web_context_ != nullptr) g_object_unref(web_context_);
 }
@@ -130,6 +132,9 @@ int GtkShell::run(AppBuilder& builder) {
     g_idle_add_once([](gpointer data) { static_cast<GtkShell*>(data)->open_configured_windows(); }, this);
     gtk_main();
     host_.exit_services();
+    // Work still queued answers through the main context: finish it while this thread owns that
+    // context, so no answer runs on a worker against windows that are going away.
+    host_.stop_workers();
     return 0;
 }
 

@@ -85,6 +85,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         g_main_context_invoke(nullptr, finish_on_main, new PendingReply{reply, context, std::move(outcome)});
     });
 
+    if (!jsc_value_is_object(message)) {
+        answer.fail("malformed request: not an object");
+        return TRUE;
+    }
     Request request;
     request.name = string_property(message, "name");
     const char* uri = webkit_web_view_get_uri(channel->view);

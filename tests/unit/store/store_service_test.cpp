@@ -148,6 +148,11 @@ TEST_F(StoreServiceTest, RefusesIdsThatNameNoOpenStore) {
     close(rid);
     EXPECT_EQ(test.error("store|get", {{"rid", rid}, {"key", "k"}}),
               "The resource id " + rid.dump() + " is invalid.");
+    // An id outside the id range, or not whole, names no store instead of wrapping onto one.
+    const auto reopened = open();
+    for (const Json& wrapped : {Json(reopened.get<std::int64_t>() + 4294967296), Json(-1), Json(1.7), Json("1")})
+        EXPECT_EQ(test.error("store|get", {{"rid", wrapped}, {"key", "k"}}), "missing or invalid argument `rid`")
+            << wrapped;
 }
 
 TEST_F(StoreServiceTest, ASetTellsThePage) {
