@@ -46,8 +46,16 @@ struct Failure {
     std::string message;
 };
 
-// A request ends with a JSON value, raw bytes or a failure text.
-using Outcome = std::variant<Json, Bytes, Failure>;
+// An answer already written as JSON, for answers whose object members keep an order of their own.
+struct JsonText {
+    std::string text;
+};
+
+// A request ends with a JSON value, raw bytes, a failure text or JSON text.
+using Outcome = std::variant<Json, Bytes, Failure, JsonText>;
+
+// The JSON value of an outcome that answered with JSON or JSON text.
+Json json_of(const Outcome& outcome);
 
 // The one-shot answer of a request; safe to call from any thread, and to copy into a task.
 class Reply {

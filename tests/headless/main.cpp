@@ -50,13 +50,14 @@ std::FILE* protocol_output() {
     return output;
 }
 
-void write_line(const Json& message) {
-    const std::string line = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+void write_text_line(const std::string& line) {
     std::lock_guard guard(output_lock);
     std::fwrite(line.data(), 1, line.size(), protocol_output());
     std::fputc('\n', protocol_output());
     std::fflush(protocol_output());
 }
+
+void write_line(const Json& message) { write_text_line(message.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 std::string base64(const Bytes& bytes) {
     gchar* text = g_base64_encode(bytes.data(), bytes.size());
@@ -90,6 +91,9 @@ void answer(const Json& id, const Outcome& outcome) {
         write_line({{"id", id}, {"error", failure->message}});
     } else if (auto* bytes = std::get_if<Bytes>(&outcome)) {
         write_line({{"id", id}, {"bytes", base64(*bytes)}});
+    } else if (auto* written = std::get_if<JsonText>(&outcome)) {
+        // Spliced in as written, so that its members keep their order.
+        write_text_line("{\"id\":" + id.dump() + ",\"ok\":" + written->text + "}");
     } else {
         write_line({{"id", id}, {"ok", std::get<Json>(outcome)}});
     }

@@ -98,7 +98,9 @@ Outcome TestHost::call(Request request) {
     host_->dispatch(std::move(request), Reply([promise](Outcome outcome) { promise->set_value(std::move(outcome)); }));
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
         return Failure{"test host: no answer within 10 s"};
-    return future.get();
+    Outcome outcome = future.get();
+    if (std::holds_alternative<JsonText>(outcome)) return json_of(outcome);
+    return outcome;
 }
 
 Json TestHost::ok(const std::string& name, Json args) {

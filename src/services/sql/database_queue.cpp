@@ -75,7 +75,7 @@ void DatabaseQueue::take_turn(Task& task) {
         return;
     }
     try {
-        task.reply.ok(task.job(connection()));
+        task.reply.finish(task.job(connection()));
     } catch (const std::exception& failure) {
         task.reply.fail(failure.what());
     }

@@ -18,7 +18,7 @@ namespace vardeko {
 
 class DatabaseQueue {
 public:
-    using Job = std::function<Json(SqliteConnection&)>;
+    using Job = std::function<Outcome(SqliteConnection&)>;
     using Clock = std::chrono::steady_clock;
 
     DatabaseQueue(std::filesystem::path file, std::unique_ptr<SqliteConnection> connection);

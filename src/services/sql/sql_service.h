@@ -25,7 +25,7 @@ public:
     void exit() override;
 
 private:
-    using Run = Json (SqliteConnection::*)(const std::string& query, const Json& values);
+    using Run = Outcome (SqliteConnection::*)(const std::string& query, const Json& values);
 
     void load(const std::string& address, const Reply& reply);
     // Opens, makes and migrates the database; called with opening_ held.

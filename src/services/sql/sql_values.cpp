@@ -83,9 +83,10 @@ void bind_values(Statement& statement, const Json& values, std::size_t& plain_us
     }
 }
 
-Json read_row(const Statement& statement) {
+nlohmann::ordered_json read_row(const Statement& statement) {
     sqlite3_stmt* stmt = statement.get();
-    Json row = Json::object();
+    // A repeated column name keeps its first place and takes the later value.
+    nlohmann::ordered_json row = nlohmann::ordered_json::object();
     const int columns = sqlite3_column_count(stmt);
     for (int column = 0; column < columns; ++column) row[sqlite3_column_name(stmt, column)] = read_value(statement, column);
     return row;

@@ -13,6 +13,6 @@ namespace vardeko {
 void bind_values(Statement& statement, const Json& values, std::size_t& plain_used);
 
 // The current row, one member per result column name; a repeated name keeps the later column's value.
-Json read_row(const Statement& statement);
+nlohmann::ordered_json read_row(const Statement& statement);
 
 }  // namespace vardeko

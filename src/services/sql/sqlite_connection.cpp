@@ -54,15 +54,16 @@ void SqliteConnection::run(const std::string& query, const Json& values, OnRow o
     }
 }
 
-Json SqliteConnection::execute(const std::string& query, const Json& values) {
+Outcome SqliteConnection::execute(const std::string& query, const Json& values) {
     run(query, values, [](const Statement&) {});
     return Json::array({sqlite3_changes64(db_.get()), sqlite3_last_insert_rowid(db_.get())});
 }
 
-Json SqliteConnection::select(const std::string& query, const Json& values) {
-    Json rows = Json::array();
+Outcome SqliteConnection::select(const std::string& query, const Json& values) {
+    // Written as text: the host's JSON objects sort their members, a row keeps its column order.
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     run(query, values, [&rows](const Statement& statement) { rows.push_back(read_row(statement)); });
-    return rows;
+    return JsonText{rows.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
 bool SqliteConnection::answers() {

@@ -33,9 +33,9 @@ public:
     Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
 
     // Runs every statement of the query; gives [rows affected, last insert id] of the connection.
-    Json execute(const std::string& query, const Json& values);
+    Outcome execute(const std::string& query, const Json& values);
     // The result rows of every statement of the query.
-    Json select(const std::string& query, const Json& values);
+    Outcome select(const std::string& query, const Json& values);
 
     bool in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
     // Whether the connection still runs a statement.

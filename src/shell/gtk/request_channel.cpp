@@ -67,7 +67,9 @@ gboolean finish_on_main(gpointer data) {
         g_object_unref(answer);
         g_free(text);
     } else {
-        const std::string text = std::get<Json>(pending->outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
+        auto* written = std::get_if<JsonText>(&pending->outcome);
+        const std::string text = written != nullptr ? written->text
+                                                    : std::get<Json>(pending->outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
         JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
         webkit_script_message_reply_return_value(pending->reply, value);
         g_object_unref(value);

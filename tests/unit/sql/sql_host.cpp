@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <future>
+
 #include "app/report_schema.h"
 #include "services/sql/sql_service.h"
 
@@ -34,6 +36,19 @@ void SqlHost::load() { EXPECT_EQ(test_.ok("sql|load", {{"db", address_}}), addre
 
 Json SqlHost::execute(const std::string& query, Json values) {
     return test_.ok("sql|execute", {{"db", address_}, {"query", query}, {"values", std::move(values)}});
+}
+
+std::string SqlHost::select_text(const std::string& query) {
+    Request request;
+    request.name = "sql|select";
+    request.args = {{"db", address_}, {"query", query}, {"values", Json::array()}};
+    request.caller = main_page();
+    std::promise<Outcome> answer;
+    test_.host().dispatch(std::move(request), Reply([&answer](Outcome outcome) { answer.set_value(std::move(outcome)); }));
+    const Outcome outcome = answer.get_future().get();
+    if (auto* text = std::get_if<JsonText>(&outcome)) return text->text;
+    ADD_FAILURE() << "sql|select gave no JSON text";
+    return {};
 }
 
 Json SqlHost::select(const std::string& query, Json values) {

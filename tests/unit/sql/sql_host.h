@@ -21,6 +21,8 @@ public:
     void load();
     Json execute(const std::string& query, Json values = Json::array());
     Json select(const std::string& query, Json values = Json::array());
+    // The answer as the page receives it, members in their order.
+    std::string select_text(const std::string& query);
     // The failure text of a request on the database.
     std::string error(const std::string& operation, const std::string& query, Json values = Json::array());
 

@@ -83,8 +83,8 @@ TEST(SqlTransactions, RequestsInFlightRunInArrivalOrderOnOneConnection) {
     for (std::size_t i = 0; i < answers.size(); ++i) {
         ASSERT_EQ(answers[i].wait_for(std::chrono::seconds(10)), std::future_status::ready);
         const Outcome outcome = answers[i].get();
-        ASSERT_TRUE(std::holds_alternative<Json>(outcome)) << i << ": " << std::get<Failure>(outcome).message;
-        const Json& answer = std::get<Json>(outcome);
+        ASSERT_FALSE(std::holds_alternative<Failure>(outcome)) << i << ": " << std::get<Failure>(outcome).message;
+        const Json answer = json_of(outcome);
         if (i >= 2 && i < 42) {
             EXPECT_EQ(answer, Json::array({1, static_cast<int>(i) - 1})) << i;  // row ids in order
         } else if (i == 42) {

@@ -98,10 +98,11 @@ TEST(SqlValues, TheReportInsertStoresEpochTextsAsNumbersAndKeepsNullColumns) {
     EXPECT_EQ(sql.select("SELECT * FROM report_file WHERE meta_begin > $1", {1800000000}), Json::array());
 }
 
-TEST(SqlValues, AResultNameGivesOneMemberHoldingItsLastColumn) {
+TEST(SqlValues, RowMembersKeepColumnOrderAndARepeatedNameTakesItsLastColumn) {
     SqlHost sql;
     sql.load();
-    EXPECT_EQ(sql.select("SELECT 1 AS a, 2 AS b, 3 AS a"), Json::parse(R"([{"a": 3, "b": 2}])"));
+    EXPECT_EQ(sql.select_text("SELECT 1 AS b, 2 AS a, 3 AS b"), R"([{"b":3,"a":2}])");
+    EXPECT_EQ(sql.select_text("SELECT 1 AS x WHERE 0"), "[]");
 }
 
 // "$N" and "?N" name the N-th value, a plain "?" the next one; values left over are ignored.
