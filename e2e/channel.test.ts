@@ -2,13 +2,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
-
-// Runs in the page: one request through the channel, answering [answer] or ["error", text].
-const request = `
-  const [name, args, done] = arguments;
-  window.webkit.messageHandlers.vardeko.postMessage({ name, args: JSON.stringify(args) })
-    .then((answer) => done([JSON.parse(answer)]), (error) => done(["error", error.message]));
-`;
+import { request } from "./page";
 
 describe("the request channel", () => {
   let home: TempHome;
@@ -24,8 +18,8 @@ describe("the request channel", () => {
 
   it("answers a granted request and refuses one that is not granted", async () => {
     const { driver } = program;
-    expect(await driver.executeAsyncScript(request, "app|version", {})).toEqual(["1.0.1"]);
-    expect(await driver.executeAsyncScript(request, "window|destroy", {})).toEqual([
+    expect(await request(driver, "app|version", {})).toEqual(["1.0.1"]);
+    expect(await request(driver, "window|destroy", {})).toEqual([
       "error",
       "Command window|destroy not allowed by ACL",
     ]);

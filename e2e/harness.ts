@@ -1,6 +1,6 @@
 // Starts the real program under the WebKit WebDriver with a temporary home, and drives its page.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -68,7 +68,6 @@ async function waitForDriver(url: string, driver: ChildProcess): Promise<void> {
   throw new Error("WebKitWebDriver did not start");
 }
 
-// The program is the driver's child; its own helper processes end with it.
 function childrenOf(pid: number): number[] {
   try {
     return execFileSync("pgrep", ["-P", String(pid)]).toString().split(/\s+/).filter(Boolean).map(Number);
@@ -77,22 +76,60 @@ function childrenOf(pid: number): number[] {
   }
 }
 
-// A program still running would take the next start's hand-over as a second instance.
-async function waitForExit(pids: number[], timeoutMs = 30_000): Promise<void> {
+// The program is the driver's child, or its wrapper's; the web view's helper processes end with it.
+function programProcesses(driver: number, wrapped: boolean): number[] {
+  const children = childrenOf(driver);
+  return wrapped ? [...children, ...children.flatMap(childrenOf)] : children;
+}
+
+async function waitUntil(condition: () => boolean, failure: string, timeoutMs = 30_000): Promise<void> {
   const deadline = Date.now() + timeoutMs;
-  while (pids.some((pid) => existsSync(`/proc/${pid}`))) {
-    if (Date.now() > deadline) throw new Error(`the program did not end: ${pids.join(" ")}`);
+  while (!condition()) {
+    if (Date.now() > deadline) throw new Error(failure);
     await new Promise((r) => setTimeout(r, 50));
   }
+}
+
+// A program still running would take the next start's hand-over as a second instance.
+function waitForExit(pids: number[]): Promise<void> {
+  return waitUntil(() => !pids.some((pid) => existsSync(`/proc/${pid}`)), `the program did not end: ${pids.join(" ")}`);
+}
+
+export interface StartOptions {
+  /** Starts the program through a wrapper that notes its exit code, for `RunningProgram.exitCode`. */
+  recordExitCode?: boolean;
 }
 
 export interface RunningProgram {
   driver: WebDriver;
   /** Ends the session, which closes the window; resolves once the program has done its exit work. */
   quit(): Promise<void>;
+  /** Resolves with the program's exit code once it has ended (started with `recordExitCode`). */
+  exitCode(): Promise<number>;
 }
 
-export async function startProgram(home: TempHome): Promise<RunningProgram> {
+const quoted = (text: string) => `'${text.replaceAll("'", `'\\''`)}'`;
+
+// The driver starts the binary it is given; a shell in between notes how the program ended.
+function exitCodeWrapper(home: TempHome, codeFile: string): string {
+  const wrapper = join(home.path, "record-exit-code.sh");
+  const partFile = `${codeFile}.part`;
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh\n${quoted(programPath)} "$@"\necho $? > ${quoted(partFile)}\nmv ${quoted(partFile)} ${quoted(codeFile)}\n`,
+  );
+  chmodSync(wrapper, 0o755);
+  return wrapper;
+}
+
+async function readExitCode(codeFile: string): Promise<number> {
+  await waitUntil(() => existsSync(codeFile), "the program did not end");
+  return Number(readFileSync(codeFile, "utf8"));
+}
+
+export async function startProgram(home: TempHome, options: StartOptions = {}): Promise<RunningProgram> {
+  const codeFile = join(home.path, "exit-code");
+  const binary = options.recordExitCode ? exitCodeWrapper(home, codeFile) : programPath;
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const webdriver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
@@ -102,18 +139,23 @@ export async function startProgram(home: TempHome): Promise<RunningProgram> {
   await waitForDriver(url, webdriver);
   const capabilities = new Capabilities({
     browserName: "vardeko",
-    "webkitgtk:browserOptions": { binary: programPath, args: [] },
+    "webkitgtk:browserOptions": { binary, args: [] },
   });
   const driver = await new Builder().usingServer(url).withCapabilities(capabilities).build();
   await driver.wait(async () => (await driver.executeScript("return document.readyState")) === "complete", 10_000);
   return {
     driver,
     async quit() {
-      const program = childrenOf(webdriver.pid!);
-      await driver.quit();
+      const program = programProcesses(webdriver.pid!, options.recordExitCode === true);
+      // A program that closed its own window has ended its session with it.
+      if (program.length > 0) await driver.quit();
       await waitForExit(program);
       webdriver.kill();
       await new Promise((r) => webdriver.once("exit", r));
+    },
+    async exitCode() {
+      if (!options.recordExitCode) throw new Error("started without recordExitCode");
+      return readExitCode(codeFile);
     },
   };
 }

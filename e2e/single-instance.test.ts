@@ -1,24 +1,13 @@
 // Starting the program again while it runs: the later start hands over and ends, and the running
 // window comes forward.
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { eventually, run, windowsOfClass } from "./desktop";
 import { makeTempHome, programPath, startProgram, type RunningProgram, type TempHome } from "./harness";
-
-function run(file: string, args: string[], env?: NodeJS.ProcessEnv): Promise<{ code: number | null; out: string }> {
-  return new Promise((done) => {
-    const child = execFile(file, args, { env, timeout: 30_000 }, (_error, out) => done({ code: child.exitCode, out }));
-  });
-}
-
-// Visible top-level windows whose class matches, as X window ids.
-async function windowsOfClass(windowClass: string): Promise<number[]> {
-  const { out } = await run("xdotool", ["search", "--onlyvisible", "--class", windowClass]);
-  return out.split(/\s+/).filter(Boolean).map(Number);
-}
 
 // The root's children, the top-most first.
 async function stacking(): Promise<number[]> {
@@ -29,14 +18,6 @@ async function stacking(): Promise<number[]> {
 async function isAbove(upper: number, lower: number): Promise<boolean> {
   const order = await stacking();
   return order.indexOf(upper) !== -1 && order.indexOf(upper) < order.indexOf(lower);
-}
-
-async function eventually(check: () => Promise<boolean>): Promise<boolean> {
-  for (let attempt = 0; attempt < 100; attempt++) {
-    if (await check()) return true;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  return false;
 }
 
 describe("a second start", () => {

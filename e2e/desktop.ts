@@ -1,0 +1,72 @@
+// The X display the program runs on: its windows, keys typed into them and a window manager's requests.
+import { execFile } from "node:child_process";
+
+import x11 from "x11";
+
+export function run(file: string, args: string[], env?: NodeJS.ProcessEnv): Promise<{ code: number | null; out: string }> {
+  return new Promise((done) => {
+    const child = execFile(file, args, { env, timeout: 30_000 }, (_error, out) => done({ code: child.exitCode, out }));
+  });
+}
+
+async function xdotool(...args: string[]): Promise<string> {
+  const { code, out } = await run("xdotool", args);
+  if (code !== 0) throw new Error(`xdotool ${args.join(" ")} ended with ${code}`);
+  return out;
+}
+
+// Visible top-level windows whose class matches, as X window ids.
+export async function windowsOfClass(windowClass: string): Promise<number[]> {
+  const { out } = await run("xdotool", ["search", "--onlyvisible", "--class", windowClass]);
+  return out.split(/\s+/).filter(Boolean).map(Number);
+}
+
+/** Waits until a visible window with this title shows, and gives it the keyboard. */
+export async function focusWindowNamed(title: string): Promise<void> {
+  const [id] = (await xdotool("search", "--sync", "--onlyvisible", "--name", `^${title}$`)).split(/\s+/).filter(Boolean);
+  await xdotool("windowfocus", "--sync", id);
+}
+
+/** Types into the focused window: each step is either keys to press ("ctrl+l") or { text }. */
+export async function typeKeys(...steps: (string | { text: string })[]): Promise<void> {
+  for (const step of steps) {
+    if (typeof step === "string") await xdotool("key", step);
+    else await xdotool("type", step.text);
+  }
+}
+
+export async function eventually(check: () => Promise<boolean>): Promise<boolean> {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (await check()) return true;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return false;
+}
+
+/**
+ * Asks a window to close as a window manager does for its close button: a WM_DELETE_WINDOW message.
+ * (There is no window manager on the test display, and xdotool's windowclose destroys instead of asking.)
+ */
+export async function askToClose(window: number): Promise<void> {
+  const display = await new Promise<x11.Display>((done, fail) =>
+    x11.createClient((error, display) => (error ? fail(error) : done(display))),
+  );
+  const client = display.client;
+  const atom = (name: string) =>
+    new Promise<number>((done, fail) => client.InternAtom(false, name, (error, atom) => (error ? fail(error) : done(atom))));
+  try {
+    const protocols = await atom("WM_PROTOCOLS");
+    const deleteWindow = await atom("WM_DELETE_WINDOW");
+    const message = Buffer.alloc(32);
+    message[0] = 33; // ClientMessage
+    message[1] = 32; // format: 32-bit data
+    message.writeUInt32LE(window, 4);
+    message.writeUInt32LE(protocols, 8);
+    message.writeUInt32LE(deleteWindow, 12);
+    // data[1], the time stamp, stays CurrentTime.
+    client.SendEvent(window, false, 0, message);
+    await client.sync();
+  } finally {
+    await new Promise<void>((done) => client.close(() => done()));
+  }
+}

@@ -1,0 +1,16 @@
+// The part of the x11 package's client that the tests use; the package ships no types.
+declare module "x11" {
+  namespace x11 {
+    interface XClient {
+      InternAtom(onlyIfExists: boolean, name: string, done: (error: Error | null, atom: number) => void): void;
+      SendEvent(destination: number, propagate: boolean, eventMask: number, event: Buffer): void;
+      sync(): Promise<void>;
+      close(done: () => void): void;
+    }
+    interface Display {
+      client: XClient;
+    }
+    function createClient(done: (error: Error | null, display: Display) => void): void;
+  }
+  export default x11;
+}
