@@ -1,0 +1,84 @@
+// The native folder and save dialogs, driven from the keyboard, and the file access they grant.
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+
+import { focusWindowNamed, typeKeys } from "./desktop";
+import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { request, writeText } from "./page";
+
+const pickFolder = ["dialog|open", { options: { directory: true, recursive: true, canCreateDirectories: true } }] as const;
+const pickSavePath = [
+  "dialog|save",
+  { options: { canCreateDirectories: true, filters: [{ name: "CSV files", extensions: ["csv"] }] } },
+] as const;
+
+describe("the file dialogs", () => {
+  let home: TempHome;
+  let program: RunningProgram;
+  // Beside the temporary home, not in it: outside every folder the page may reach from the start.
+  let outside: string;
+  beforeAll(async () => {
+    home = makeTempHome();
+    program = await startProgram(home);
+  });
+  afterAll(async () => {
+    await program.quit();
+    home.remove();
+  });
+  beforeEach(() => {
+    outside = mkdtempSync(join(tmpdir(), "vardeko-e2e-outside-"));
+  });
+  afterEach(() => rmSync(outside, { recursive: true, force: true }));
+
+  const listFolder = (path: string) => request(program.driver, "fs|read_dir", { path });
+
+  // Types a path into the folder dialog's location field.
+  const typeFolder = (path: string) => typeKeys("ctrl+l", { text: path }, "Delete");
+
+  it("grants the chosen folder with everything below it", async () => {
+    mkdirSync(join(outside, "sub"));
+    writeFileSync(join(outside, "sub", "report.xml"), "<feedback/>");
+    expect(await listFolder(outside)).toEqual(["error", `forbidden path: ${outside}`]);
+
+    const answer = request(program.driver, ...pickFolder);
+    await focusWindowNamed("Select Folder");
+    await typeFolder(outside);
+    await typeKeys("Return");
+    expect(await answer).toEqual([outside]);
+
+    expect(await listFolder(outside)).toEqual([[{ name: "sub", isDirectory: true, isFile: false, isSymlink: false }]]);
+    expect(await listFolder(join(outside, "sub"))).toEqual([
+      [{ name: "report.xml", isDirectory: false, isFile: true, isSymlink: false }],
+    ]);
+  });
+
+  it("gives null for a cancelled folder dialog and grants nothing", async () => {
+    const answer = request(program.driver, ...pickFolder);
+    await focusWindowNamed("Select Folder");
+    await typeFolder(outside);
+    // The first Escape may only close the location's list of completions; a second one left over
+    // goes to the program's window, which ignores it.
+    await typeKeys("Escape", "Escape");
+    expect(await answer).toEqual([null]);
+    expect(await listFolder(outside)).toEqual(["error", `forbidden path: ${outside}`]);
+  });
+
+  it("adds the filter's extension to a name typed without one and lets the page write that file", async () => {
+    const chosen = join(outside, "report.csv");
+    expect(await writeText(program.driver, chosen, "x")).toEqual(["error", `forbidden path: ${chosen}`]);
+
+    const answer = request(program.driver, ...pickSavePath);
+    await focusWindowNamed("Save As");
+    await typeKeys({ text: join(outside, "report") }, "Return");
+    expect(await answer).toEqual([chosen]);
+
+    expect(await writeText(program.driver, chosen, "domain,count\nexample.org,3\n")).toEqual([null]);
+    expect(readFileSync(chosen, "utf8")).toBe("domain,count\nexample.org,3\n");
+    // Only the chosen file, not its folder.
+    const other = join(outside, "other.csv");
+    expect(await writeText(program.driver, other, "x")).toEqual(["error", `forbidden path: ${other}`]);
+  });
+});
