@@ -52,6 +52,8 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     gtk_widget_show(GTK_WIDGET(view_));
 }
 
@@ -113,6 +115,18 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
     s.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
     s.visible = !(event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN);
     return FALSE;
+}
+
+// Event registrations belong to the document that made them: left behind by a page that is gone, a
+// close-request registration would take every close request of the window, and it would never close.
+void MainWindow::forget_page_registrations() { shell_.host().events().forget_webview(label()); }
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<MainWindow*>(data)->forget_page_registrations();
+}
+
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    static_cast<MainWindow*>(data)->forget_page_registrations();
 }
 
 void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
