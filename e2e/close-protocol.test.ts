@@ -1,21 +1,30 @@
 // Who decides when the window closes: the page, while it has a close-request registration; and the
 // program's end once the window is gone.
+import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 
 import type { WebDriver } from "selenium-webdriver";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
-import { askToClose, windowsOfClass } from "./desktop";
+import { askToClose, eventually, windowExists, windowsOfClass } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { listen, receivedAtLeast, request, sendLast, type Registration } from "./page";
 
 const closeWindow = ["window|close", { label: "main" }] as const;
+const closeRequests = (driver: WebDriver) =>
+  listen(driver, "window://close-requested", { kind: "Window", label: "main" });
 
 async function mainWindow(): Promise<number> {
   const windows = await windowsOfClass("Vardeko");
   expect(windows).toHaveLength(1);
   return windows[0];
+}
+
+// A document of the program's origin in which the page's script does not run, so that only the test
+// registers for close requests: the page's icon.
+async function openPageWithoutScript(driver: WebDriver): Promise<void> {
+  await driver.get(await driver.executeScript<string>(`return document.querySelector("link[rel=icon]").href`));
 }
 
 // What the page's own close handler does: it removes its registration and closes, sending both at once.
@@ -33,12 +42,19 @@ async function closeOnNextRequest(driver: WebDriver, registration: Registration)
   );
 }
 
+// Ends the web view's page process, as a crash would; the window stays.
+function endWebProcess(program: RunningProgram): void {
+  const web = execFileSync("pgrep", ["-P", String(program.pid), "^WebKitWebProces"]).toString().trim();
+  process.kill(Number(web), "SIGKILL");
+}
+
 describe("closing the window", () => {
   let home: TempHome;
   let program: RunningProgram;
   beforeEach(async () => {
     home = makeTempHome();
     program = await startProgram(home, { recordExitCode: true });
+    await openPageWithoutScript(program.driver);
   });
   afterEach(async () => {
     await program.quit();
@@ -47,7 +63,7 @@ describe("closing the window", () => {
 
   it("leaves the window to a registered page until the page unregisters and closes it", async () => {
     const { driver } = program;
-    const registration = await listen(driver, "window://close-requested", { kind: "Window", label: "main" });
+    const registration = await closeRequests(driver);
     const window = await mainWindow();
 
     // The page's own close, again while the registration is still in place, and the user's close.
@@ -73,5 +89,23 @@ describe("closing the window", () => {
     await close();
     expect(await program.exitCode()).toBe(0);
     expect(await windowsOfClass("Vardeko")).toEqual([]);
+  });
+
+  it.each([
+    ["was reloaded", () => program.driver.navigate().refresh()],
+    ["lost its process", async () => endWebProcess(program)],
+  ])("closes at once when the page that registered %s", async (_what, replacePage) => {
+    await closeRequests(program.driver);
+    // Looked up first: while the page's process ends, its windows come and go under a search.
+    const window = await mainWindow();
+    await replacePage();
+    // The program hears of an ended process a moment later, and a close request until then still goes
+    // to the page, as the user's next click would.
+    const closed = async () => {
+      await askToClose(window).catch(() => undefined); // refused once the window is gone
+      return !(await windowExists(window));
+    };
+    expect(await eventually(closed)).toBe(true);
+    expect(await program.exitCode()).toBe(0);
   });
 });

@@ -21,6 +21,10 @@ export async function windowsOfClass(windowClass: string): Promise<number[]> {
   return out.split(/\s+/).filter(Boolean).map(Number);
 }
 
+export async function windowExists(window: number): Promise<boolean> {
+  return (await run("xwininfo", ["-id", String(window)])).code === 0;
+}
+
 /** Waits until a visible window with this title shows, and gives it the keyboard. */
 export async function focusWindowNamed(title: string): Promise<void> {
   const [id] = (await xdotool("search", "--sync", "--onlyvisible", "--name", `^${title}$`)).split(/\s+/).filter(Boolean);
@@ -46,6 +50,7 @@ export async function eventually(check: () => Promise<boolean>): Promise<boolean
 /**
  * Asks a window to close as a window manager does for its close button: a WM_DELETE_WINDOW message.
  * (There is no window manager on the test display, and xdotool's windowclose destroys instead of asking.)
+ * Rejects when the window does not exist.
  */
 export async function askToClose(window: number): Promise<void> {
   const display = await new Promise<x11.Display>((done, fail) =>
@@ -54,6 +59,8 @@ export async function askToClose(window: number): Promise<void> {
   const client = display.client;
   const atom = (name: string) =>
     new Promise<number>((done, fail) => client.InternAtom(false, name, (error, atom) => (error ? fail(error) : done(atom))));
+  // The server's answer to the message itself comes as the client's error event, if at all.
+  const refused = new Promise<never>((_done, fail) => client.on("error", fail));
   try {
     const protocols = await atom("WM_PROTOCOLS");
     const deleteWindow = await atom("WM_DELETE_WINDOW");
@@ -65,7 +72,7 @@ export async function askToClose(window: number): Promise<void> {
     message.writeUInt32LE(deleteWindow, 12);
     // data[1], the time stamp, stays CurrentTime.
     client.SendEvent(window, false, 0, message);
-    await client.sync();
+    await Promise.race([client.sync(), refused]);
   } finally {
     await new Promise<void>((done) => client.close(() => done()));
   }

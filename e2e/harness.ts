@@ -82,6 +82,8 @@ function programProcesses(driver: number, wrapped: boolean): number[] {
   return wrapped ? [...children, ...children.flatMap(childrenOf)] : children;
 }
 
+const isRunning = (pid: number) => existsSync(`/proc/${pid}`);
+
 async function waitUntil(condition: () => boolean, failure: string, timeoutMs = 30_000): Promise<void> {
   const deadline = Date.now() + timeoutMs;
   while (!condition()) {
@@ -92,7 +94,7 @@ async function waitUntil(condition: () => boolean, failure: string, timeoutMs = 
 
 // A program still running would take the next start's hand-over as a second instance.
 function waitForExit(pids: number[]): Promise<void> {
-  return waitUntil(() => !pids.some((pid) => existsSync(`/proc/${pid}`)), `the program did not end: ${pids.join(" ")}`);
+  return waitUntil(() => !pids.some(isRunning), `the program did not end: ${pids.join(" ")}`);
 }
 
 export interface StartOptions {
@@ -102,6 +104,8 @@ export interface StartOptions {
 
 export interface RunningProgram {
   driver: WebDriver;
+  /** The program's process id. */
+  pid: number;
   /** Ends the session, which closes the window; resolves once the program has done its exit work. */
   quit(): Promise<void>;
   /** Resolves with the program's exit code once it has ended (started with `recordExitCode`). */
@@ -143,13 +147,19 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
   });
   const driver = await new Builder().usingServer(url).withCapabilities(capabilities).build();
   await driver.wait(async () => (await driver.executeScript("return document.readyState")) === "complete", 10_000);
+  const program = programProcesses(webdriver.pid!, options.recordExitCode === true);
+  const pid = program[program.length - 1];
   return {
     driver,
+    pid,
     async quit() {
-      const program = programProcesses(webdriver.pid!, options.recordExitCode === true);
       // A program that closed its own window has ended its session with it.
-      if (program.length > 0) await driver.quit();
-      await waitForExit(program);
+      if (isRunning(pid)) await driver.quit();
+      await waitForExit(program).catch((error) => {
+        // Left running, it would take the next start in the home's place as its second instance.
+        for (const stuck of program.filter(isRunning)) process.kill(stuck, "SIGKILL");
+        throw error;
+      });
       webdriver.kill();
       await new Promise((r) => webdriver.once("exit", r));
     },

@@ -5,16 +5,10 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { request } from "./page";
 
 const START_BANNER = "================ Application starts ================";
 const CLOSING_BANNER = "================ Application finishes ================";
-
-// Runs in the page: one request through the channel, answering its JSON value.
-const request = `
-  const [name, args, done] = arguments;
-  window.webkit.messageHandlers.vardeko.postMessage({ name, args: JSON.stringify(args) })
-    .then((answer) => done(JSON.parse(answer)), (error) => done("error: " + error.message));
-`;
 
 describe("the page in the program's window", () => {
   let home: TempHome;
@@ -33,7 +27,7 @@ describe("the page in the program's window", () => {
   it("titles the window with name and version once started, and logs the start banner", async () => {
     program = await startProgram(home);
     const { driver } = program;
-    await driver.wait(async () => (await driver.executeAsyncScript(request, "window|title", {})) === "vardeko 1.0.1", 10_000);
+    await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
     expect(logFile()).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`));
   });
 
@@ -47,7 +41,7 @@ describe("the page in the program's window", () => {
   it("logs the closing banner and blank lines when the window closes", async () => {
     program = await startProgram(home);
     const { driver } = program;
-    await driver.wait(async () => (await driver.executeAsyncScript(request, "window|title", {})) === "vardeko 1.0.1", 10_000);
+    await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
     // The close request goes to the page first; the page then closes the window itself.
     await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
     await program.quit();

@@ -6,6 +6,7 @@ declare module "x11" {
       SendEvent(destination: number, propagate: boolean, eventMask: number, event: Buffer): void;
       sync(): Promise<void>;
       close(done: () => void): void;
+      on(event: "error", listener: (error: Error) => void): void;
     }
     interface Display {
       client: XClient;
