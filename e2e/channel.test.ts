@@ -1,23 +1,14 @@
 // The page's request channel and host events, from a page in the real program.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { programPerSuite } from "./harness";
 import { request } from "./page";
 
 describe("the request channel", () => {
-  let home: TempHome;
-  let program: RunningProgram;
-  beforeAll(async () => {
-    home = makeTempHome();
-    program = await startProgram(home);
-  });
-  afterAll(async () => {
-    await program.quit();
-    home.remove();
-  });
+  const suite = programPerSuite();
 
   it("answers a granted request and refuses one that is not granted", async () => {
-    const { driver } = program;
+    const { driver } = suite;
     expect(await request(driver, "app|version", {})).toEqual(["1.0.1"]);
     expect(await request(driver, "window|destroy", {})).toEqual([
       "error",
@@ -26,7 +17,7 @@ describe("the request channel", () => {
   });
 
   it("places the page constants before the page's script runs", async () => {
-    expect(await program.driver.executeScript("return window.__VARDEKO__")).toEqual({
+    expect(await suite.driver.executeScript("return window.__VARDEKO__")).toEqual({
       windowLabel: "main",
       webviewLabel: "main",
       pathSeparator: "/",
@@ -35,7 +26,7 @@ describe("the request channel", () => {
   });
 
   it("carries raw bytes both ways", async () => {
-    const answer = await program.driver.executeAsyncScript(`
+    const answer = await suite.driver.executeAsyncScript(`
       const [folder, done] = arguments;
       const channel = window.webkit.messageHandlers.vardeko;
       const path = folder + "/ä b.txt";
@@ -47,12 +38,12 @@ describe("the request channel", () => {
       })
         .then(() => channel.postMessage({ name: "fs|read_file", args: JSON.stringify({ path }) }))
         .then((answer) => done(Array.from(atob(answer.bytes), (c) => c.charCodeAt(0))), (e) => done(e.message));
-    `, home.path);
+    `, suite.home.path);
     expect(answer).toEqual([0xc3, 0xa4, 0x00, 0xff]);
   });
 
   it("delivers a host event to the callback the page registered", async () => {
-    const received = await program.driver.executeAsyncScript(`
+    const received = await suite.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const channel = window.webkit.messageHandlers.vardeko;
       window.__VARDEKO_CALLBACKS__.set(41, (event) => done(event));

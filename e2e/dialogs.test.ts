@@ -3,10 +3,10 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { focusWindowNamed, typeKeys } from "./desktop";
-import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { programPerSuite } from "./harness";
 import { request, writeText } from "./page";
 
 const pickFolder = ["dialog|open", { options: { directory: true, recursive: true, canCreateDirectories: true } }] as const;
@@ -16,24 +16,15 @@ const pickSavePath = [
 ] as const;
 
 describe("the file dialogs", () => {
-  let home: TempHome;
-  let program: RunningProgram;
+  const suite = programPerSuite();
   // Beside the temporary home, not in it: outside every folder the page may reach from the start.
   let outside: string;
-  beforeAll(async () => {
-    home = makeTempHome();
-    program = await startProgram(home);
-  });
-  afterAll(async () => {
-    await program.quit();
-    home.remove();
-  });
   beforeEach(() => {
     outside = mkdtempSync(join(tmpdir(), "vardeko-e2e-outside-"));
   });
   afterEach(() => rmSync(outside, { recursive: true, force: true }));
 
-  const listFolder = (path: string) => request(program.driver, "fs|read_dir", { path });
+  const listFolder = (path: string) => request(suite.driver, "fs|read_dir", { path });
 
   // Types a path into the folder dialog's location field.
   const typeFolder = (path: string) => typeKeys("ctrl+l", { text: path }, "Delete");
@@ -43,7 +34,7 @@ describe("the file dialogs", () => {
     writeFileSync(join(outside, "sub", "report.xml"), "<feedback/>");
     expect(await listFolder(outside)).toEqual(["error", `forbidden path: ${outside}`]);
 
-    const answer = request(program.driver, ...pickFolder);
+    const answer = request(suite.driver, ...pickFolder);
     await focusWindowNamed("Select Folder");
     await typeFolder(outside);
     await typeKeys("Return");
@@ -56,7 +47,7 @@ describe("the file dialogs", () => {
   });
 
   it("gives null for a cancelled folder dialog and grants nothing", async () => {
-    const answer = request(program.driver, ...pickFolder);
+    const answer = request(suite.driver, ...pickFolder);
     await focusWindowNamed("Select Folder");
     await typeFolder(outside);
     // The first Escape may only close the location's list of completions; a second one left over
@@ -68,17 +59,17 @@ describe("the file dialogs", () => {
 
   it("adds the filter's extension to a name typed without one and lets the page write that file", async () => {
     const chosen = join(outside, "report.csv");
-    expect(await writeText(program.driver, chosen, "x")).toEqual(["error", `forbidden path: ${chosen}`]);
+    expect(await writeText(suite.driver, chosen, "x")).toEqual(["error", `forbidden path: ${chosen}`]);
 
-    const answer = request(program.driver, ...pickSavePath);
+    const answer = request(suite.driver, ...pickSavePath);
     await focusWindowNamed("Save As");
     await typeKeys({ text: join(outside, "report") }, "Return");
     expect(await answer).toEqual([chosen]);
 
-    expect(await writeText(program.driver, chosen, "domain,count\nexample.org,3\n")).toEqual([null]);
+    expect(await writeText(suite.driver, chosen, "domain,count\nexample.org,3\n")).toEqual([null]);
     expect(readFileSync(chosen, "utf8")).toBe("domain,count\nexample.org,3\n");
     // Only the chosen file, not its folder.
     const other = join(outside, "other.csv");
-    expect(await writeText(program.driver, other, "x")).toEqual(["error", `forbidden path: ${other}`]);
+    expect(await writeText(suite.driver, other, "x")).toEqual(["error", `forbidden path: ${other}`]);
   });
 });

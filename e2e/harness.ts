@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
 import { Builder, Capabilities, type WebDriver } from "selenium-webdriver";
+import { afterAll, beforeAll } from "vitest";
 
 export const programPath = resolve(process.env.VARDEKO_PROGRAM ?? join(process.cwd(), "../build/vardeko"));
 
@@ -168,4 +169,27 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
       return readExitCode(codeFile);
     },
   };
+}
+
+/** One program in its own home for all the tests of a suite, from `programPerSuite`. */
+export class Suite {
+  home!: TempHome;
+  program!: RunningProgram;
+  get driver(): WebDriver {
+    return this.program.driver;
+  }
+}
+
+/** Starts the program before the suite's first test and ends it after its last. */
+export function programPerSuite(): Suite {
+  const suite = new Suite();
+  beforeAll(async () => {
+    suite.home = makeTempHome();
+    suite.program = await startProgram(suite.home);
+  });
+  afterAll(async () => {
+    await suite.program?.quit();
+    suite.home?.remove();
+  });
+  return suite;
 }

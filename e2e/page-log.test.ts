@@ -2,9 +2,9 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 
-import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { programPerSuite } from "./harness";
 import { listen, received, request, type Registration } from "./page";
 
 interface LogRecord {
@@ -15,33 +15,26 @@ interface LogRecord {
 const logWrite = (level: number, message: string) => ["log|write", { level, message, location: "webview::unknown" }] as const;
 
 describe("the page's log", () => {
-  let home: TempHome;
-  let program: RunningProgram;
+  const suite = programPerSuite();
   let lines: Registration;
   beforeAll(async () => {
-    home = makeTempHome();
-    program = await startProgram(home);
-    lines = await listen(program.driver, "log://log", { kind: "Any" });
-  });
-  afterAll(async () => {
-    await program.quit();
-    home.remove();
+    lines = await listen(suite.driver, "log://log", { kind: "Any" });
   });
 
   // Waits for the line that ends with the message; the host may log lines of its own meanwhile.
   async function lineOf(message: string): Promise<LogRecord> {
     let line: LogRecord | undefined;
-    await program.driver.wait(async () => {
-      const records = (await received(program.driver, lines)) as LogRecord[];
+    await suite.driver.wait(async () => {
+      const records = (await received(suite.driver, lines)) as LogRecord[];
       return (line = records.find((record) => record.message.endsWith(` ${message}`)));
     }, 10_000);
     return line!;
   }
 
-  const logFile = () => readFileSync(join(home.dataFolder, "logs", "vardeko.log"), "utf8");
+  const logFile = () => readFileSync(join(suite.home.dataFolder, "logs", "vardeko.log"), "utf8");
 
   it("brings a level-3 write back as the host's whole line, also written to the log file", async () => {
-    expect(await request(program.driver, ...logWrite(3, "page says hello"))).toEqual([null]);
+    expect(await request(suite.driver, ...logWrite(3, "page says hello"))).toEqual([null]);
     const line = await lineOf("page says hello");
     expect(line).toEqual({
       level: 3,
@@ -52,11 +45,11 @@ describe("the page's log", () => {
 
   it.each([0, 6])("refuses a write at level %i and logs nothing of it", async (level) => {
     const message = `refused at level ${level}`;
-    expect(await request(program.driver, ...logWrite(level, message))).toEqual(["error", `unknown log level ${level}`]);
+    expect(await request(suite.driver, ...logWrite(level, message))).toEqual(["error", `unknown log level ${level}`]);
     // Once a line written after it is back, a line of the refused write would have had its time too.
-    expect(await request(program.driver, ...logWrite(3, `after level ${level}`))).toEqual([null]);
+    expect(await request(suite.driver, ...logWrite(3, `after level ${level}`))).toEqual([null]);
     await lineOf(`after level ${level}`);
-    const records = (await received(program.driver, lines)) as LogRecord[];
+    const records = (await received(suite.driver, lines)) as LogRecord[];
     expect(records.filter((record) => record.message.includes(message))).toEqual([]);
     expect(logFile()).not.toContain(message);
   });

@@ -4,10 +4,10 @@ import { spawn } from "node:child_process";
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { eventually, run, windowsOfClass } from "./desktop";
-import { makeTempHome, programPath, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { programPath, programPerSuite } from "./harness";
 
 // The root's children, the top-most first.
 async function stacking(): Promise<number[]> {
@@ -21,23 +21,14 @@ async function isAbove(upper: number, lower: number): Promise<boolean> {
 }
 
 describe("a second start", () => {
-  let home: TempHome;
-  let program: RunningProgram;
-  beforeAll(async () => {
-    home = makeTempHome();
-    program = await startProgram(home);
-  });
-  afterAll(async () => {
-    await program.quit();
-    home.remove();
-  });
+  const suite = programPerSuite();
 
   it("ends with code 0 without opening a window or touching the log", async () => {
-    const logs = join(home.dataFolder, "logs");
+    const logs = join(suite.home.dataFolder, "logs");
     // Over the size limit: a start that set its log up would move the file aside.
     writeFileSync(join(logs, "vardeko.log"), "x".repeat(1_000_001));
     for (const args of [[], ["a|b", "|", "c"]]) {
-      const second = await run(programPath, args, home.env);
+      const second = await run(programPath, args, suite.home.env);
       expect(second.code).toBe(0);
       expect(second.out).toBe("");
       expect(await windowsOfClass("Vardeko")).toHaveLength(1);
@@ -56,7 +47,7 @@ describe("a second start", () => {
       const [cover] = await windowsOfClass("Xmessage");
       expect(await eventually(() => isAbove(cover, main))).toBe(true);
 
-      expect((await run(programPath, [], home.env)).code).toBe(0);
+      expect((await run(programPath, [], suite.home.env)).code).toBe(0);
       expect(await eventually(() => isAbove(main, cover))).toBe(true);
     } finally {
       other.kill();
