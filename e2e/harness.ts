@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
 import { Builder, Capabilities, type WebDriver } from "selenium-webdriver";
-import { afterAll, beforeAll } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 
 export const programPath = resolve(process.env.VARDEKO_PROGRAM ?? join(process.cwd(), "../build/vardeko"));
 
@@ -169,6 +169,33 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
       return readExitCode(codeFile);
     },
   };
+}
+
+/** A fresh home for one test, and the program the test starts in it, from `homePerTest`. */
+export class TestRun {
+  home!: TempHome;
+  program?: RunningProgram;
+  async start(): Promise<RunningProgram> {
+    this.program = await startProgram(this.home);
+    return this.program;
+  }
+  async stop(): Promise<void> {
+    await this.program?.quit();
+    this.program = undefined;
+  }
+}
+
+/** Gives each test of a suite its own home; a program still running at the end is ended. */
+export function homePerTest(): TestRun {
+  const run = new TestRun();
+  beforeEach(() => {
+    run.home = makeTempHome();
+  });
+  afterEach(async () => {
+    await run.stop();
+    run.home.remove();
+  });
+  return run;
 }
 
 /** One program in its own home for all the tests of a suite, from `programPerSuite`. */

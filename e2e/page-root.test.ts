@@ -2,50 +2,40 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { homePerTest } from "./harness";
 import { request } from "./page";
 
 const START_BANNER = "================ Application starts ================";
 const CLOSING_BANNER = "================ Application finishes ================";
 
 describe("the page in the program's window", () => {
-  let home: TempHome;
-  let program: RunningProgram | undefined;
-  const logFile = () => readFileSync(join(home.dataFolder, "logs", "vardeko.log"), "utf8");
+  const run = homePerTest();
+  const logFile = () => readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
 
-  beforeEach(() => {
-    home = makeTempHome();
-  });
-  afterEach(async () => {
-    await program?.quit();
-    program = undefined;
-    home.remove();
-  });
 
   it("titles the window with name and version once started, and logs the start banner", async () => {
-    program = await startProgram(home);
+    const program = await run.start();
     const { driver } = program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
     expect(logFile()).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`));
   });
 
   it("shows Not found for a path that is no page", async () => {
-    program = await startProgram(home);
+    const program = await run.start();
     const { driver } = program;
     await driver.get("app://localhost/index.html");
     await driver.wait(async () => (await driver.executeScript("return document.body.innerText")) === "Not found", 10_000);
   });
 
   it("logs the closing banner and blank lines when the window closes", async () => {
-    program = await startProgram(home);
+    const program = await run.start();
     const { driver } = program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
     // The close request goes to the page first; the page then closes the window itself.
     await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
-    await program.quit();
-    program = undefined;
+    await run.stop();
     const log = logFile();
     expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
     expect(log).not.toMatch(/abort \d+ procedures:/);

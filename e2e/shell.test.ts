@@ -2,24 +2,15 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { homePerTest } from "./harness";
 
 describe("the program's window", () => {
-  let home: TempHome;
-  let program: RunningProgram | undefined;
-  beforeEach(() => {
-    home = makeTempHome();
-  });
-  afterEach(async () => {
-    await program?.quit();
-    program = undefined;
-    home.remove();
-  });
+  const run = homePerTest();
 
   it("shows the embedded page at the origin's root", async () => {
-    program = await startProgram(home);
+    const program = await run.start();
     const { driver } = program;
     expect(await driver.getTitle()).toBe("vardeko");
     expect(await driver.getCurrentUrl()).toBe("app://localhost/");
@@ -27,7 +18,7 @@ describe("the program's window", () => {
   });
 
   it("answers addresses without a file with the document", async () => {
-    program = await startProgram(home);
+    const program = await run.start();
     const { driver } = program;
     await driver.get("app://localhost/config");
     expect(await driver.executeScript("return document.getElementById('root') !== null")).toBe(true);
@@ -40,13 +31,12 @@ describe("the program's window", () => {
   });
 
   it("opens at 800 x 600 and brings a changed size back at the next start", async () => {
-    program = await startProgram(home);
-    const size = () => program!.driver.executeScript("return [window.innerWidth, window.innerHeight]");
+    await run.start();
+    const size = () => run.program!.driver.executeScript("return [window.innerWidth, window.innerHeight]");
     expect(await size()).toEqual([800, 600]);
-    await program.quit();
-    program = undefined;
+    await run.stop();
 
-    const stateFile = join(home.configFolder, ".window-state.json");
+    const stateFile = join(run.home.configFolder, ".window-state.json");
     expect(existsSync(stateFile)).toBe(true);
     const states = JSON.parse(readFileSync(stateFile, "utf8"));
     expect(Object.keys(states.main)).toEqual([
@@ -54,10 +44,10 @@ describe("the program's window", () => {
     ]);
     states.main.width = 1000;
     states.main.height = 700;
-    mkdirSync(home.configFolder, { recursive: true });
+    mkdirSync(run.home.configFolder, { recursive: true });
     writeFileSync(stateFile, JSON.stringify(states));
 
-    program = await startProgram(home);
+    await run.start();
     expect(await size()).toEqual([1000, 700]);
   });
 });

@@ -145,8 +145,9 @@ std::optional<PageAnswer> answer_page_request(const EmbeddedFiles& files, const 
             auto sniffed = sniff_content_type(*body);
             type = sniffed && *sniffed != "text/plain" ? *sniffed : content_type_by_extension(path);
         }
-        if (ends_with(key, ".html")) *body = to_valid_utf8(*body);
-        return PageAnswer{key, type, std::move(*body)};
+        const bool document = ends_with(key, ".html");
+        if (document) *body = to_valid_utf8(*body);
+        return PageAnswer{key, type, std::move(*body), document};
     }
     return std::nullopt;
 }

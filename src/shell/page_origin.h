@@ -18,6 +18,7 @@ struct PageAnswer {
     std::string key;           // the table key that answered
     std::string content_type;  // without parameters
     Bytes body;
+    bool utf8_text = false;    // a document, sent as UTF-8 text
 };
 
 // Answers an address of the page origin from the embedded files, falling back to "index.html".

@@ -232,14 +232,14 @@ void GtkShell::set_decorated(const std::string& label, bool decorated) {
 void GtkShell::set_size(const std::string& label, std::uint32_t width, std::uint32_t height) {
     auto* w = window(label);
     if (w == nullptr) return;
-    const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->gtk_window())));
+    const int scale = w->scale();
     gtk_window_resize(w->gtk_window(), static_cast<int>(width) / scale, static_cast<int>(height) / scale);
 }
 
 void GtkShell::set_position(const std::string& label, std::int32_t x, std::int32_t y) {
     auto* w = window(label);
     if (w == nullptr) return;
-    const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->gtk_window())));
+    const int scale = w->scale();
     gtk_window_move(w->gtk_window(), x / scale, y / scale);
 }
 

@@ -10,8 +10,6 @@ namespace vardeko {
 
 namespace {
 
-int scale_of(GtkWindow* window) { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window))); }
-
 void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -73,6 +71,8 @@ void MainWindow::present_configured() {
 
 WindowGeometry MainWindow::geometry() const { return state_; }
 
+int MainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+
 void MainWindow::close() { gtk_window_close(window_); }
 
 void MainWindow::evaluate(const std::string& script) {
@@ -92,7 +92,7 @@ void MainWindow::on_destroy(GtkWidget*, gpointer data) {
 
 gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
-    const int scale = scale_of(self->window_);
+    const int scale = self->scale();
     int width = 0, height = 0, x = 0, y = 0;
     gtk_window_get_size(self->window_, &width, &height);
     gtk_window_get_position(self->window_, &x, &y);

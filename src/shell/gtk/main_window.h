@@ -28,6 +28,8 @@ public:
     // Shows the window as configured, unless a restored state has shown it already.
     void present_configured();
     WindowGeometry geometry() const;
+    // Physical pixels per GTK pixel.
+    int scale() const;
     void close();
     void evaluate(const std::string& script);
 

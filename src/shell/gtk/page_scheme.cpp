@@ -22,9 +22,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
 
-    // ".html" goes out as UTF-8 text; everything else as the bytes it is.
-    const bool html = page->key.size() >= 5 && page->key.compare(page->key.size() - 5, 5, ".html") == 0;
-    const std::string type = page->content_type + (html ? ";charset=utf-8" : "");
+    const std::string type = page->content_type + (page->utf8_text ? ";charset=utf-8" : "");
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
