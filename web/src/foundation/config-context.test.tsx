@@ -1,8 +1,7 @@
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { render, screen } from "@solidjs/testing-library";
-import { useContext } from "solid-js";
-import { produce } from "solid-js/store";
+import { createEffect, useContext } from "solid-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
@@ -71,7 +70,9 @@ describe("the configuration in the host's settings store", () => {
     context!.setConfig("configOnDomain", "0a.example", a);
     await screen.findByText("a.example b.example 0a.example 90");
     expect(context!.config.configOnDomain["a.example"]).toEqual(b);
-    context!.setConfig(produce((config) => delete config.configOnDomain["b.example"]));
+    context!.setConfig((config) => {
+      delete config.configOnDomain["b.example"];
+    });
     await screen.findByText("a.example 0a.example 90");
     expect(((await stored()) as Configuration).daysToShow).toBe(30);
 
@@ -82,6 +83,67 @@ describe("the configuration in the host's settings store", () => {
       domainToShow: "",
       configOnDomain: { "a.example": b, "0a.example": a },
     });
+    unmount();
+  });
+
+  it.each(["__proto__", "constructor", "prototype"])("adds, replaces, saves and deletes a domain named %s", async (name) => {
+    await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
+    let context: ConfigContextValue | undefined;
+    const Probe = () => {
+      context = useContext(ConfigContext);
+      return <p>{Object.entries(context!.config.configOnDomain).map(([domain, entry]) => `${domain}=${entry.pathSource}`).join(" ")}</p>;
+    };
+    const { unmount } = render(() => (
+      <ConfigProvider>
+        <Probe />
+      </ConfigProvider>
+    ));
+    await screen.findByText("a.example=/in/a");
+    expect(context!.config.configOnDomain[name]).toBeUndefined();
+
+    context!.setConfig("configOnDomain", name, b);
+    await screen.findByText(`a.example=/in/a ${name}=/in/b`);
+    context!.setConfig("configOnDomain", name, a);
+    context!.setConfig("configOnDomain", "b.example", b);
+    await screen.findByText(`a.example=/in/a ${name}=/in/a b.example=/in/b`);
+    await context!.saveConfig(context!.config);
+    expect(Object.keys(JSON.parse(readFileSync(settingsFile, "utf8")).config.configOnDomain)).toEqual([name, "a.example", "b.example"].sort());
+    expect(Object.keys((await loadConfiguration()).configOnDomain)).toEqual([name, "a.example", "b.example"].sort());
+
+    context!.setConfig((config) => {
+      delete config.configOnDomain[name];
+    });
+    await screen.findByText("a.example=/in/a b.example=/in/b");
+    expect(Object.getPrototypeOf(context!.config.configOnDomain)).toBeNull();
+    unmount();
+  });
+
+  it("leaves the domains untouched when another field changes", async () => {
+    await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
+    let context: ConfigContextValue | undefined;
+    let domainReads = 0;
+    const Probe = () => {
+      context = useContext(ConfigContext);
+      createEffect(() => {
+        void context!.config.configOnDomain;
+        domainReads++;
+      });
+      return <p>{context!.config.daysToShow}</p>;
+    };
+    const { unmount } = render(() => (
+      <ConfigProvider>
+        <Probe />
+      </ConfigProvider>
+    ));
+    await screen.findByText("30");
+    const before = domainReads;
+    context!.setConfig("daysToShow", 60);
+    context!.setConfig((config) => {
+      config.locale = "de";
+    });
+    await screen.findByText("60");
+    expect(context!.config.locale).toBe("de");
+    expect(domainReads).toBe(before);
     unmount();
   });
 

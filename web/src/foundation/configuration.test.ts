@@ -48,12 +48,17 @@ describe("loading a stored configuration", () => {
     expect(loaded.configOnDomain["e.example"]).not.toBe(example);
   });
 
-  it("keeps a domain whose name is an object member's name", () => {
-    const stored = JSON.parse(
-      `{"locale": "", "daysToShow": 30, "domainToShow": "", "configOnDomain": {"__proto__": ${JSON.stringify(example)}}}`,
-    );
-    expect(Object.keys(configurationFromStored(stored).configOnDomain)).toEqual(["__proto__"]);
-  });
+  it.each(["__proto__", "constructor", "prototype", "toString", "hasOwnProperty"])(
+    "keeps a domain named %s as an entry like any other",
+    (name) => {
+      // Parsed as the host's answer is: "__proto__" arrives as a member, not as the prototype.
+      const entry = JSON.stringify({ ...example, name: "kept out" });
+      const stored = JSON.parse(`{"locale": "", "daysToShow": 30, "domainToShow": "", "configOnDomain": {"${name}": ${entry}, "z.example": ${entry}}}`);
+      const { configOnDomain } = configurationFromStored(stored);
+      expect(Object.keys(configOnDomain)).toEqual([name, "z.example"]);
+      expect(configOnDomain[name]).toEqual(example);
+    },
+  );
 
   it("hands out defaults that edits cannot reach", () => {
     const first = makeDefaultConfiguration();

@@ -12,8 +12,37 @@ export type Configuration = {
   /** Kept in the stored settings; the pages keep their own selection. */
   domainToShow: string;
   /** Monitored domains by name, in the order they were added (loaded: by name). */
-  configOnDomain: Record<string, DomainConfig>;
+  configOnDomain: DomainMap;
 };
+
+/**
+ * Domains by name, in a map without a prototype: a domain named "__proto__" or "constructor" is an
+ * entry like any other, for reading, assigning and deleting alike.
+ */
+export type DomainMap = Record<string, DomainConfig>;
+
+export function makeDomainMap(entries: Iterable<[string, DomainConfig]> = []): DomainMap {
+  const domains: DomainMap = Object.create(null);
+  for (const [name, domain] of entries) domains[name] = domain;
+  return domains;
+}
+
+/** The entry of that name; never a member that every object inherits. */
+export function domainOf(domains: DomainMap, name: string): DomainConfig | undefined {
+  return Object.hasOwn(domains, name) ? domains[name] : undefined;
+}
+
+/** A copy to edit: its own map, and its own copy of every entry. */
+export function copyDomainMap(domains: DomainMap): DomainMap {
+  return makeDomainMap(Object.entries(domains).map(([name, domain]) => [name, DomainConfigUtil.duplicate(domain)]));
+}
+
+/** The same names in the same order, each with the same three texts. */
+export function sameDomainMaps(a: DomainMap, b: DomainMap): boolean {
+  const names = Object.keys(a);
+  const others = Object.keys(b);
+  return names.length === others.length && names.every((name, i) => name === others[i] && DomainConfigUtil.areSame(a[name], b[name]));
+}
 
 export const CONFIG_STORE_KEY = "config";
 
@@ -25,23 +54,19 @@ export const DEFAULT_CONFIGURATION: Readonly<Configuration> = Object.freeze({
   locale: "",
   daysToShow: 30,
   domainToShow: "",
-  configOnDomain: Object.freeze({}),
+  configOnDomain: Object.freeze(makeDomainMap()),
 });
 
 /** A fresh copy with its own empty map, so that edits never reach the defaults. */
 export function makeDefaultConfiguration(): Configuration {
-  return { ...DEFAULT_CONFIGURATION, configOnDomain: {} };
+  return { ...DEFAULT_CONFIGURATION, configOnDomain: makeDomainMap() };
 }
 
-function usableDomains(stored: unknown): Record<string, DomainConfig> {
-  const domains: Record<string, DomainConfig> = {};
-  if (Util.typeName(stored) !== "Object") return domains;
-  for (const [name, value] of Object.entries(stored as Record<string, unknown>)) {
-    const domain = DomainConfigUtil.sanitize(value);
-    // Defined, not assigned: a domain named "__proto__" must stay an entry of the map.
-    if (domain) Object.defineProperty(domains, name, { value: domain, enumerable: true, writable: true, configurable: true });
-  }
-  return domains;
+function usableDomains(stored: unknown): DomainMap {
+  // Not by its type name: a domain named "constructor" would stand in for the object's class.
+  if (typeof stored !== "object" || stored === null || Array.isArray(stored)) return makeDomainMap();
+  const domains = Object.entries(stored as Record<string, unknown>).map(([name, value]) => [name, DomainConfigUtil.sanitize(value)] as const);
+  return makeDomainMap(domains.filter((entry): entry is [string, DomainConfig] => entry[1] !== undefined));
 }
 
 /** Repairs a stored value: unusable domains are dropped, and without a usable domain it is the defaults. */
