@@ -2,7 +2,7 @@
 // Save, Delete and the language change the live configuration only; the back link writes all of it.
 import { createMemo, createSignal, onCleanup, onMount, Show, useContext } from "solid-js";
 
-import { ConfigContext } from "../foundation/config-context";
+import { ConfigContext, type ConfigContextValue } from "../foundation/config-context";
 import { domainOf } from "../foundation/configuration";
 import { DomainConfigUtil } from "../foundation/domain-config";
 import { I18nContext } from "../foundation/i18n-context";
@@ -19,7 +19,12 @@ const BUTTON = "border-2 p-1 rounded disabled:opacity-50";
 const logLater = (message: string) => void Log.i(message).catch(() => undefined);
 
 export function ConfigPage() {
-  const configContext = useContext(ConfigContext)!;
+  const configContext = useContext(ConfigContext);
+  return configContext && <ConfigForm configContext={configContext} />;
+}
+
+function ConfigForm(props: { configContext: ConfigContextValue }) {
+  const configContext = props.configContext;
   const i18n = useContext(I18nContext);
   const t = (text: string) => i18n.t(text, "Config");
 
@@ -162,7 +167,7 @@ export function ConfigPage() {
       <div>
         {t("Language")}
         {" : "}
-        <LanguageSelect />
+        <LanguageSelect locale={configContext.config.locale} />
       </div>
     </div>
   );

@@ -1,20 +1,18 @@
-// The language of every text: the offered languages, the configured one shown as chosen.
+// The language of every text: the offered languages, the configured one (`locale`) shown as chosen.
 import { createSignal, For, useContext } from "solid-js";
 
-import { ConfigContext } from "../foundation/config-context";
 import { I18nContext } from "../foundation/i18n-context";
 import type { LocaleEntry } from "../foundation/locale-dictionary";
 
-export function LanguageSelect() {
+export function LanguageSelect(props: { locale: string }) {
   const i18n = useContext(I18nContext);
-  const configContext = useContext(ConfigContext)!;
   const [locales, setLocales] = createSignal<LocaleEntry[]>();
   i18n.enumerateLocales().then(setLocales, (error) => console.error("[LanguageSelect] no languages:", error));
 
   // The language that took effect, or the first entry when it is none of those offered.
   const shown = () => {
     const entries = locales() ?? [];
-    return entries.find((entry) => entry.locale === configContext.config.locale)?.locale ?? entries[0]?.locale;
+    return entries.find((entry) => entry.locale === props.locale)?.locale ?? entries[0]?.locale;
   };
 
   const choose = async (select: HTMLSelectElement) => {

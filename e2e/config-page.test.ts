@@ -1,0 +1,379 @@
+// The configuration page in the real program: domains added, changed and deleted through the native
+// folder dialog, the settings file written only by the back link, and the language of its texts.
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+
+import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { focusWindowNamed, typeKeys } from "./desktop";
+import { homePerTest, programPath } from "./harness";
+
+const WAIT_MS = 15_000;
+
+// The page's controls, found by where the page places them.
+const at = {
+  title: "#config_header h1",
+  backLink: "#config_header a",
+  nameRow: "#domain-select-and-add-button",
+  nameLabel: "#domain-select-and-add-button label",
+  nameSelect: "#domain-select-and-add-button select",
+  nameField: "#domain-select-and-add-button input",
+  noDomain: "#domain-select-and-add-button span",
+  add: "#domain-select-and-add-button button",
+  source: "#source_directory",
+  processed: "#destination_directory",
+  addresses: "#ip_address_input",
+  addressesLabel: "#mail_servers_ip_addresses label",
+  save: "#control_buttons > div:first-child button",
+  right: "#control_buttons > div:last-child button",
+  languageRow: "hr + div",
+  language: "hr + div select",
+} as const;
+
+class ConfigForm {
+  constructor(readonly driver: WebDriver) {}
+
+  find(css: string): Promise<WebElement> {
+    return this.driver.wait(async () => (await this.driver.findElements(By.css(css)))[0], WAIT_MS, `no ${css}`);
+  }
+
+  async present(css: string): Promise<boolean> {
+    return (await this.driver.findElements(By.css(css))).length > 0;
+  }
+
+  async text(css: string): Promise<string> {
+    return (await this.find(css)).getText();
+  }
+
+  async enabled(css: string): Promise<boolean> {
+    return (await this.find(css)).isEnabled();
+  }
+
+  async click(css: string): Promise<void> {
+    await (await this.find(css)).click();
+  }
+
+  /** Waits until the check holds; the page answers clicks asynchronously. */
+  async until(check: () => Promise<boolean>, what: string): Promise<void> {
+    await this.driver.wait(check, WAIT_MS, what);
+  }
+
+  async untilText(css: string, text: string): Promise<void> {
+    await this.until(async () => (await this.present(css)) && (await this.text(css)) === text, `${css} showing "${text}"`);
+  }
+
+  /** The texts of the row's parts: label, path, button. */
+  async folderRow(css: string): Promise<string[]> {
+    const parts = await this.driver.findElements(By.css(`${css} > *`));
+    return Promise.all(parts.map((part) => part.getText()));
+  }
+
+  /** Picks the folder of one row in the native folder dialog. */
+  async pickFolder(row: string, folder: string): Promise<void> {
+    await this.click(`${row} button`);
+    await focusWindowNamed("Select Folder");
+    await typeKeys("ctrl+l", { text: folder }, "Delete");
+    await typeKeys("Return");
+  }
+
+  async pickFolderTaken(row: string, folder: string): Promise<void> {
+    await this.pickFolder(row, folder);
+    await this.untilText(`${row} > span:nth-child(2)`, folder);
+  }
+
+  /** Picks a folder that the page refuses: its message dialog shows, and is closed. */
+  async pickFolderRefused(row: string, folder: string): Promise<void> {
+    await this.pickFolder(row, folder);
+    // Without a title of its own the message bears the program's name.
+    await focusWindowNamed("vardeko");
+    await typeKeys("Return");
+  }
+
+  async chooseDomain(name: string): Promise<void> {
+    const options = await (await this.find(at.nameSelect)).findElements(By.css("option"));
+    for (const option of options) if ((await option.getAttribute("value")) === name) await option.click();
+  }
+
+  async domainNames(): Promise<string[]> {
+    const options = await this.driver.findElements(By.css(`${at.nameSelect} option`));
+    return Promise.all(options.map(async (option) => (await option.getAttribute("value")) ?? ""));
+  }
+
+  async shownDomain(): Promise<string> {
+    return this.driver.executeScript(`return document.querySelector(arguments[0]).value`, at.nameSelect);
+  }
+
+  async typeAddresses(...keys: string[]): Promise<void> {
+    await (await this.find(at.addresses)).sendKeys(...keys);
+  }
+
+  async addresses(): Promise<string> {
+    return this.driver.executeScript(`return document.querySelector(arguments[0]).value`, at.addresses);
+  }
+
+  /** The buttons as a user sees them: Add, Save and the right-hand one with its text. */
+  async buttons(): Promise<{ add: boolean; save: boolean; right: string; rightEnabled: boolean }> {
+    return {
+      add: await this.enabled(at.add),
+      save: await this.enabled(at.save),
+      right: await this.text(at.right),
+      rightEnabled: await this.enabled(at.right),
+    };
+  }
+}
+
+/** Opens the page at "/config" as a reload there does. */
+async function openConfigPage(driver: WebDriver): Promise<ConfigForm> {
+  await driver.get("app://localhost/config");
+  const form = new ConfigForm(driver);
+  await form.untilText(at.title, "Configurations");
+  return form;
+}
+
+/** Follows a link inside the page, as the summary page's menu does: the router shows it without a reload. */
+async function followLink(driver: WebDriver, path: string): Promise<void> {
+  await driver.executeScript(
+    `const link = document.createElement("a"); link.href = arguments[0]; document.body.append(link); link.click(); link.remove();`,
+    path,
+  );
+}
+
+const domainEntry = (folders: string, serverAddresses: string) => ({
+  pathProcessed: join(folders, "done"),
+  pathSource: join(folders, "in"),
+  serverAddresses,
+});
+
+// The settings file as the host writes it: members by name, indented by two blanks, no final line end.
+const settingsText = (configOnDomain: object, locale = "") =>
+  JSON.stringify({ config: { configOnDomain, daysToShow: 30, domainToShow: "", locale } }, null, 2);
+
+describe("the configuration page", () => {
+  const run = homePerTest();
+  let folders: string;
+  const settingsFile = () => join(run.home.dataFolder, "vardeko.dat");
+  const settings = () => readFileSync(settingsFile(), "utf8");
+  const folderOf = (name: string) => {
+    const folder = join(folders, name);
+    mkdirSync(join(folder, "in"), { recursive: true });
+    mkdirSync(join(folder, "done"), { recursive: true });
+    return folder;
+  };
+  beforeEach(() => {
+    // Outside the home: reachable only once picked in the dialog.
+    folders = mkdtempSync(join(tmpdir(), "vardeko-e2e-domains-"));
+  });
+  afterEach(() => rmSync(folders, { recursive: true, force: true }));
+
+  const writeSettings = (configOnDomain: object) => {
+    mkdirSync(run.home.dataFolder, { recursive: true });
+    writeFileSync(settingsFile(), settingsText(configOnDomain));
+  };
+
+  it("adds a domain in memory, and writes the settings only when left by its back link", async () => {
+    const { driver } = await run.start();
+    const form = await openConfigPage(driver);
+
+    expect(await form.text(at.nameRow)).toMatch(/^domain name\s*No domain exists\s*\+ Add$/);
+    expect(await form.present(at.source)).toBe(false);
+    expect(await form.present(at.processed)).toBe(false);
+    expect(await form.present(at.addresses)).toBe(false);
+    expect(await form.buttons()).toEqual({ add: true, save: false, right: "Delete", rightEnabled: false });
+
+    await form.click(at.add);
+    expect(await (await form.find(at.nameField)).getAttribute("value")).toBe("");
+    expect(await form.buttons()).toEqual({ add: false, save: false, right: "Cancel", rightEnabled: true });
+
+    const example = folderOf("example.org");
+    await (await form.find(at.nameField)).sendKeys("example.org");
+    expect(await form.enabled(at.save)).toBe(false);
+    await (await form.find(at.nameField)).sendKeys(Key.ENTER);
+    await form.pickFolderTaken(at.source, join(example, "in"));
+    expect(await form.enabled(at.save)).toBe(false);
+    await form.pickFolderTaken(at.processed, join(example, "done"));
+    expect(await form.enabled(at.save)).toBe(false);
+    await form.typeAddresses("192.0.2.1", Key.ENTER, "192.0.2.2");
+    await form.until(() => form.enabled(at.save), "Save enabled once all four are set");
+    expect(await form.folderRow(at.source)).toEqual(["Folder (reports placed)", join(example, "in"), "Select"]);
+
+    await form.click(at.save);
+    await form.untilText(at.right, "Delete");
+    expect(await form.domainNames()).toEqual(["example.org"]);
+    expect(await form.shownDomain()).toBe("example.org");
+    expect(await form.buttons()).toEqual({ add: true, save: false, right: "Delete", rightEnabled: true });
+    // Saved in memory only.
+    expect(existsSync(settingsFile()) && settings().includes("example.org")).toBe(false);
+
+    // Followed inside the page: a reload would cut the write short.
+    await driver.executeScript("window.__e2eSamePage = true");
+    await form.click(at.backLink);
+    const written = settingsText({ "example.org": domainEntry(example, "192.0.2.1\n192.0.2.2") });
+    await form.until(async () => existsSync(settingsFile()) && settings() === written, "the settings file written");
+    expect(await driver.getCurrentUrl()).toBe("app://localhost/");
+    expect(await driver.executeScript("return window.__e2eSamePage")).toBe(true);
+
+    // A second domain saved, then the window closed without the back link: the file stays as it was.
+    await followLink(driver, "/config");
+    await form.untilText(at.title, "Configurations");
+    await form.click(at.add);
+    const other = folderOf("example.net");
+    await (await form.find(at.nameField)).sendKeys("example.net", Key.ENTER);
+    await form.pickFolderTaken(at.source, join(other, "in"));
+    await form.pickFolderTaken(at.processed, join(other, "done"));
+    await form.typeAddresses("198.51.100.7");
+    await form.until(() => form.enabled(at.save), "Save enabled");
+    await form.click(at.save);
+    await form.until(async () => (await form.domainNames()).length === 2, "the second domain in the select");
+    await run.stop();
+    expect(settings()).toBe(written);
+
+    const next = await openConfigPage((await run.start()).driver);
+    await next.until(async () => (await next.domainNames()).length > 0, "the stored domain in the select");
+    expect(await next.domainNames()).toEqual(["example.org"]);
+    expect(await next.addresses()).toBe("192.0.2.1\n192.0.2.2");
+    expect(await next.folderRow(at.processed)).toEqual(["Folder (for finished reports)", join(example, "done"), "Select"]);
+    await run.stop();
+    expect(settings()).toBe(written);
+  });
+
+  it("edits stored domains: folders used elsewhere refused, edits dropped or cancelled, domains deleted", async () => {
+    const special = folderOf("special");
+    const example = folderOf("example.org");
+    // "__proto__" is a domain name like any other.
+    writeSettings({ ["__proto__"]: domainEntry(special, "192.0.2.1"), "example.org": domainEntry(example, "198.51.100.7") });
+    const { driver } = await run.start();
+    const form = await openConfigPage(driver);
+    await form.until(async () => (await form.addresses()) === "192.0.2.1", "the first domain shown");
+    expect(await form.domainNames()).toEqual(["__proto__", "example.org"]);
+    expect(await form.shownDomain()).toBe("__proto__");
+    expect(await form.buttons()).toEqual({ add: true, save: false, right: "Delete", rightEnabled: true });
+
+    await form.typeAddresses("0");
+    await form.untilText(at.right, "Cancel");
+    expect(await form.buttons()).toEqual({ add: false, save: true, right: "Cancel", rightEnabled: true });
+    await form.typeAddresses(Key.BACK_SPACE);
+    await form.untilText(at.right, "Delete");
+    expect(await form.buttons()).toEqual({ add: true, save: false, right: "Delete", rightEnabled: true });
+
+    // Choosing another domain drops the edits.
+    await form.typeAddresses(Key.ENTER, "192.0.2.9");
+    await form.untilText(at.right, "Cancel");
+    await form.chooseDomain("example.org");
+    await form.until(async () => (await form.addresses()) === "198.51.100.7", "the other domain's addresses");
+    expect(await form.text(at.right)).toBe("Delete");
+    await form.chooseDomain("__proto__");
+    await form.until(async () => (await form.addresses()) === "192.0.2.1", "the stored addresses");
+
+    // Another domain's folders are refused, its own are taken, one folder may serve as both.
+    await form.pickFolderRefused(at.source, join(example, "in"));
+    await form.pickFolderRefused(at.processed, join(example, "in"));
+    expect(await form.folderRow(at.source)).toEqual(["Folder (reports placed)", join(special, "in"), "Select"]);
+    expect(await form.folderRow(at.processed)).toEqual(["Folder (for finished reports)", join(special, "done"), "Select"]);
+    expect(await form.text(at.right)).toBe("Delete");
+    await form.pickFolderTaken(at.processed, join(special, "in"));
+    expect(await form.buttons()).toEqual({ add: false, save: true, right: "Cancel", rightEnabled: true });
+    await form.click(at.right);
+    await form.untilText(`${at.processed} > span:nth-child(2)`, join(special, "done"));
+    await form.pickFolderTaken(at.processed, join(special, "in"));
+    await form.click(at.save);
+    await form.untilText(at.right, "Delete");
+    expect(await form.folderRow(at.processed)).toEqual(["Folder (for finished reports)", join(special, "in"), "Select"]);
+
+    await form.click(at.right);
+    await form.until(async () => (await form.domainNames()).join() === "example.org", "__proto__ deleted");
+    expect(await form.addresses()).toBe("198.51.100.7");
+    await form.click(at.right);
+    await form.untilText(at.noDomain, "No domain exists");
+    expect(await form.present(at.addresses)).toBe(false);
+    expect(await form.buttons()).toEqual({ add: true, save: false, right: "Delete", rightEnabled: false });
+
+    await form.click(at.backLink);
+    await form.until(async () => settings() === settingsText({}), "the settings file without domains");
+    const logLines = [
+      "[ConfigPage] onMount begins",
+      "[saveConfig] domain [__proto__] saved in memory",
+      "[deleteConfig] domain [__proto__] deleted",
+      "[deleteConfig] domain [example.org] deleted",
+      "[ConfigPage] onCleanup",
+    ].map((line) => `[INFO][webview::unknown] ${line}\n`);
+    const log = () => readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
+    await form.until(async () => logLines.every((line) => log().includes(line)), "the page's log lines");
+  });
+
+  describe("with a language file in the program's lang folder", () => {
+    const languageFile = join(dirname(programPath), "lang", "xx-e2e.json");
+    const translations = {
+      General: { English: "Xish", Cancel: "xCancel" },
+      Config: Object.fromEntries(
+        [
+          "(set single address per line)",
+          "Add",
+          "Configurations",
+          "Delete",
+          "Folder (for finished reports)",
+          "Folder (reports placed)",
+          "IP addresses of mail server",
+          "Language",
+          "No domain exists",
+          "Save",
+          "Select",
+          "This folder is already used.",
+          "domain name",
+        ].map((text) => [text, `x${text}`]),
+      ),
+    };
+    beforeEach(() => {
+      mkdirSync(dirname(languageFile), { recursive: true });
+      writeFileSync(languageFile, JSON.stringify(translations));
+    });
+    afterEach(() => rmSync(languageFile, { force: true }));
+
+    const pageTexts = async (form: ConfigForm) => ({
+      title: await form.text(at.title),
+      name: await form.text(at.nameRow),
+      source: await form.folderRow(at.source),
+      processed: await form.folderRow(at.processed),
+      addresses: await form.text(at.addressesLabel),
+      save: await form.text(at.save),
+      right: await form.text(at.right),
+      language: await form.text(at.languageRow),
+    });
+
+    it("re-translates every text at once, and keeps the language after the back link", async () => {
+      const { driver } = await run.start();
+      const form = await openConfigPage(driver);
+      await form.until(async () => (await form.driver.findElements(By.css(`${at.language} option`))).length === 2, "two languages offered");
+      await form.click(at.add);
+      const option = await form.find(`${at.language} option[value="xx-e2e"]`);
+      expect(await option.getText()).toBe("Xish");
+      await option.click();
+      await form.untilText(at.title, "xConfigurations");
+      expect(await pageTexts(form)).toEqual({
+        title: "xConfigurations",
+        name: expect.stringMatching(/^xdomain name\s*\+ xAdd$/),
+        source: ["xFolder (reports placed)", "", "xSelect"],
+        processed: ["xFolder (for finished reports)", "", "xSelect"],
+        addresses: "xIP addresses of mail serverx(set single address per line)",
+        save: "xSave",
+        right: "xCancel",
+        language: expect.stringMatching(/^xLanguage :/),
+      });
+      await form.click(at.right);
+      await form.untilText(at.noDomain, "xNo domain exists");
+      expect(await form.text(at.right)).toBe("xDelete");
+
+      await form.click(at.backLink);
+      await form.until(async () => existsSync(settingsFile()) && settings() === settingsText({}, "xx-e2e"), "the language written");
+      await followLink(driver, "/config");
+      await form.untilText(at.title, "xConfigurations");
+      expect(await form.text(at.nameRow)).toMatch(/^xdomain name\s*xNo domain exists\s*\+ xAdd$/);
+      expect(await driver.executeScript(`return document.querySelector(arguments[0]).value`, at.language)).toBe("xx-e2e");
+
+      // English needs no file: the texts turn back at once.
+      await (await form.find(`${at.language} option[value="en"]`)).click();
+      await form.untilText(at.title, "Configurations");
+    });
+  });
+});
