@@ -187,14 +187,16 @@ describe("the configuration page", () => {
     expect(await form.buttons()).toEqual({ add: false, save: false, right: "Cancel", rightEnabled: true });
 
     const example = folderOf("example.org");
-    await (await form.find(at.nameField)).sendKeys("example.org");
-    expect(await form.enabled(at.save)).toBe(false);
-    await (await form.find(at.nameField)).sendKeys(Key.ENTER);
     await form.pickFolderTaken(at.source, join(example, "in"));
     expect(await form.enabled(at.save)).toBe(false);
     await form.pickFolderTaken(at.processed, join(example, "done"));
     expect(await form.enabled(at.save)).toBe(false);
     await form.typeAddresses("192.0.2.1", Key.ENTER, "192.0.2.2");
+    expect(await form.enabled(at.save)).toBe(false);
+    // The name counts once reported: on Enter or on leaving the field, not as it is typed.
+    await (await form.find(at.nameField)).sendKeys("example.org");
+    expect(await form.enabled(at.save)).toBe(false);
+    await (await form.find(at.nameField)).sendKeys(Key.ENTER);
     await form.until(() => form.enabled(at.save), "Save enabled once all four are set");
     expect(await form.folderRow(at.source)).toEqual(["Folder (reports placed)", join(example, "in"), "Select"]);
 
@@ -304,6 +306,7 @@ describe("the configuration page", () => {
 
   describe("with a language file in the program's lang folder", () => {
     const languageFile = join(dirname(programPath), "lang", "xx-e2e.json");
+    const goneFile = join(dirname(programPath), "lang", "yy-e2e.json");
     const translations = {
       General: { English: "Xish", Cancel: "xCancel" },
       Config: Object.fromEntries(
@@ -327,8 +330,13 @@ describe("the configuration page", () => {
     beforeEach(() => {
       mkdirSync(dirname(languageFile), { recursive: true });
       writeFileSync(languageFile, JSON.stringify(translations));
+      writeFileSync(goneFile, JSON.stringify({ General: { English: "Gone" } }));
     });
-    afterEach(() => rmSync(languageFile, { force: true }));
+    afterEach(() => {
+      rmSync(languageFile, { force: true });
+      rmSync(goneFile, { force: true });
+    });
+    const shownLanguage = (driver: WebDriver) => driver.executeScript(`return document.querySelector(arguments[0]).value`, at.language);
 
     const pageTexts = async (form: ConfigForm) => ({
       title: await form.text(at.title),
@@ -344,7 +352,14 @@ describe("the configuration page", () => {
     it("re-translates every text at once, and keeps the language after the back link", async () => {
       const { driver } = await run.start();
       const form = await openConfigPage(driver);
-      await form.until(async () => (await form.driver.findElements(By.css(`${at.language} option`))).length === 2, "two languages offered");
+      await form.until(async () => (await form.driver.findElements(By.css(`${at.language} option`))).length === 3, "three languages offered");
+
+      // A language whose file is gone by the time it is chosen: the select shows the one in effect.
+      rmSync(goneFile);
+      await (await form.find(`${at.language} option[value="yy-e2e"]`)).click();
+      await form.until(async () => (await shownLanguage(driver)) === "en", "English shown again");
+      expect(await form.text(at.title)).toBe("Configurations");
+
       await form.click(at.add);
       const option = await form.find(`${at.language} option[value="xx-e2e"]`);
       expect(await option.getText()).toBe("Xish");
@@ -369,7 +384,7 @@ describe("the configuration page", () => {
       await followLink(driver, "/config");
       await form.untilText(at.title, "xConfigurations");
       expect(await form.text(at.nameRow)).toMatch(/^xdomain name\s*xNo domain exists\s*\+ xAdd$/);
-      expect(await driver.executeScript(`return document.querySelector(arguments[0]).value`, at.language)).toBe("xx-e2e");
+      expect(await shownLanguage(driver)).toBe("xx-e2e");
 
       // English needs no file: the texts turn back at once.
       await (await form.find(`${at.language} option[value="en"]`)).click();
