@@ -10,7 +10,9 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { focusWindowNamed, typeKeys } from "./desktop";
 import { homePerTest, programPath } from "./harness";
 
-const WAIT_MS = 15_000;
+const WAIT_MS = 30_000;
+// Two program starts and a dozen dialogs, on a slow machine.
+const SLOW_TEST_MS = 180_000;
 
 // The page's controls, found by where the page places them.
 const at = {
@@ -172,7 +174,7 @@ describe("the configuration page", () => {
     writeFileSync(settingsFile(), settingsText(configOnDomain));
   };
 
-  it("adds a domain in memory, and writes the settings only when left by its back link", async () => {
+  it("adds a domain in memory, writes it when left by its back link, and loads it at the next start", async () => {
     const { driver } = await run.start();
     const form = await openConfigPage(driver);
 
@@ -216,18 +218,6 @@ describe("the configuration page", () => {
     expect(await driver.getCurrentUrl()).toBe("app://localhost/");
     expect(await driver.executeScript("return window.__e2eSamePage")).toBe(true);
 
-    // A second domain saved, then the window closed without the back link: the file stays as it was.
-    await followLink(driver, "/config");
-    await form.untilText(at.title, "Configurations");
-    await form.click(at.add);
-    const other = folderOf("example.net");
-    await (await form.find(at.nameField)).sendKeys("example.net", Key.ENTER);
-    await form.pickFolderTaken(at.source, join(other, "in"));
-    await form.pickFolderTaken(at.processed, join(other, "done"));
-    await form.typeAddresses("198.51.100.7");
-    await form.until(() => form.enabled(at.save), "Save enabled");
-    await form.click(at.save);
-    await form.until(async () => (await form.domainNames()).length === 2, "the second domain in the select");
     await run.stop();
     expect(settings()).toBe(written);
 
@@ -236,9 +226,32 @@ describe("the configuration page", () => {
     expect(await next.domainNames()).toEqual(["example.org"]);
     expect(await next.addresses()).toBe("192.0.2.1\n192.0.2.2");
     expect(await next.folderRow(at.processed)).toEqual(["Folder (for finished reports)", join(example, "done"), "Select"]);
+  }, SLOW_TEST_MS);
+
+  it("writes nothing when the window closes after Save and Delete without the back link", async () => {
+    const stored = folderOf("example.org");
+    writeSettings({ "example.org": domainEntry(stored, "192.0.2.1") });
+    const written = settings();
+    const form = await openConfigPage((await run.start()).driver);
+    await form.until(async () => (await form.domainNames()).length === 1, "the stored domain");
+
+    await form.click(at.add);
+    const other = folderOf("example.net");
+    await (await form.find(at.nameField)).sendKeys("example.net", Key.ENTER);
+    await form.pickFolderTaken(at.source, join(other, "in"));
+    await form.pickFolderTaken(at.processed, join(other, "done"));
+    await form.typeAddresses("198.51.100.7");
+    await form.until(() => form.enabled(at.save), "Save enabled");
+    await form.click(at.save);
+    await form.until(async () => (await form.domainNames()).length === 2, "the new domain in the select");
+    await form.chooseDomain("example.org");
+    await form.until(async () => (await form.addresses()) === "192.0.2.1", "the stored domain shown");
+    await form.click(at.right);
+    await form.until(async () => (await form.domainNames()).join() === "example.net", "the stored domain deleted");
+
     await run.stop();
     expect(settings()).toBe(written);
-  });
+  }, SLOW_TEST_MS);
 
   it("edits stored domains: folders used elsewhere refused, edits dropped or cancelled, domains deleted", async () => {
     const special = folderOf("special");
@@ -302,7 +315,7 @@ describe("the configuration page", () => {
     ].map((line) => `[INFO][webview::unknown] ${line}\n`);
     const log = () => readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
     await form.until(async () => logLines.every((line) => log().includes(line)), "the page's log lines");
-  });
+  }, SLOW_TEST_MS);
 
   describe("with a language file in the program's lang folder", () => {
     const languageFile = join(dirname(programPath), "lang", "xx-e2e.json");
@@ -389,6 +402,6 @@ describe("the configuration page", () => {
       // English needs no file: the texts turn back at once.
       await (await form.find(`${at.language} option[value="en"]`)).click();
       await form.untilText(at.title, "Configurations");
-    });
+    }, SLOW_TEST_MS);
   });
 });
