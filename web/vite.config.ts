@@ -24,5 +24,8 @@ export default defineConfig({
   },
   test: {
     environment: "jsdom",
+    // The icons' package names its CommonJS build first, which loads Solid's server build beside the
+    // browser build the tests use; its module build goes through Vite like the page's own code.
+    alias: [{ find: /^phosphor-solid$/, replacement: "phosphor-solid/dist/index.esm.js" }],
   },
 });
