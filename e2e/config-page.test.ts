@@ -9,6 +9,8 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { focusWindowNamed, typeKeys } from "./desktop";
 import { homePerTest, programPath } from "./harness";
+import { filesIn, writeReports } from "./report-folders";
+import { writeSettings } from "./settings-file";
 
 const WAIT_MS = 30_000;
 // Two program starts and a dozen dialogs, on a slow machine.
@@ -134,14 +136,6 @@ async function openConfigPage(driver: WebDriver): Promise<ConfigForm> {
   return form;
 }
 
-/** Follows a link inside the page, as the summary page's menu does: the router shows it without a reload. */
-async function followLink(driver: WebDriver, path: string): Promise<void> {
-  await driver.executeScript(
-    `const link = document.createElement("a"); link.href = arguments[0]; document.body.append(link); link.click(); link.remove();`,
-    path,
-  );
-}
-
 const domainEntry = (folders: string, serverAddresses: string) => ({
   pathProcessed: join(folders, "done"),
   pathSource: join(folders, "in"),
@@ -169,12 +163,7 @@ describe("the configuration page", () => {
   });
   afterEach(() => rmSync(folders, { recursive: true, force: true }));
 
-  const writeSettings = (configOnDomain: object) => {
-    mkdirSync(run.home.dataFolder, { recursive: true });
-    writeFileSync(settingsFile(), settingsText(configOnDomain));
-  };
-
-  it("adds a domain in memory, writes it when left by its back link, and loads it at the next start", async () => {
+  it("adds a domain in memory, writes it when left by its back link, and the next start loads it and imports from its folder", async () => {
     const { driver } = await run.start();
     const form = await openConfigPage(driver);
 
@@ -221,7 +210,14 @@ describe("the configuration page", () => {
     await run.stop();
     expect(settings()).toBe(written);
 
-    const next = await openConfigPage((await run.start()).driver);
+    // The next start's summary page imports from the folder picked here, which stays granted.
+    const [reportId] = writeReports(join(example, "in"), 1);
+    const nextDriver = (await run.start()).driver;
+    const next = new ConfigForm(nextDriver);
+    await next.until(async () => filesIn(join(example, "done")).includes(`${reportId}.xml`), "the report imported and moved");
+    expect(filesIn(join(example, "in"))).toEqual([]);
+
+    await openConfigPage(nextDriver);
     await next.until(async () => (await next.domainNames()).length > 0, "the stored domain in the select");
     expect(await next.domainNames()).toEqual(["example.org"]);
     expect(await next.addresses()).toBe("192.0.2.1\n192.0.2.2");
@@ -230,7 +226,7 @@ describe("the configuration page", () => {
 
   it("writes nothing when the window closes after Save and Delete without the back link", async () => {
     const stored = folderOf("example.org");
-    writeSettings({ "example.org": domainEntry(stored, "192.0.2.1") });
+    writeSettings(run.home, { configOnDomain: { "example.org": domainEntry(stored, "192.0.2.1") } });
     const written = settings();
     const form = await openConfigPage((await run.start()).driver);
     await form.until(async () => (await form.domainNames()).length === 1, "the stored domain");
@@ -257,7 +253,9 @@ describe("the configuration page", () => {
     const special = folderOf("special");
     const example = folderOf("example.org");
     // "__proto__" is a domain name like any other.
-    writeSettings({ ["__proto__"]: domainEntry(special, "192.0.2.1"), "example.org": domainEntry(example, "198.51.100.7") });
+    writeSettings(run.home, {
+      configOnDomain: { ["__proto__"]: domainEntry(special, "192.0.2.1"), "example.org": domainEntry(example, "198.51.100.7") },
+    });
     const { driver } = await run.start();
     const form = await openConfigPage(driver);
     await form.until(async () => (await form.addresses()) === "192.0.2.1", "the first domain shown");
@@ -394,7 +392,8 @@ describe("the configuration page", () => {
 
       await form.click(at.backLink);
       await form.until(async () => existsSync(settingsFile()) && settings() === settingsText({}, "xx-e2e"), "the language written");
-      await followLink(driver, "/config");
+      // The summary page's notice, since no domain is configured, leads back.
+      await (await form.find("a[href='/config']")).click();
       await form.untilText(at.title, "xConfigurations");
       expect(await form.text(at.nameRow)).toMatch(/^xdomain name\s*xNo domain exists\s*\+ xAdd$/);
       expect(await shownLanguage(driver)).toBe("xx-e2e");
