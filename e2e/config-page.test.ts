@@ -7,7 +7,7 @@ import { dirname, join } from "node:path";
 import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
-import { focusWindowNamed, typeKeys } from "./desktop";
+import { askToClose, focusWindowNamed, typeKeys, windowsOfClass } from "./desktop";
 import { homePerTest, programPath } from "./harness";
 import { filesIn, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
@@ -245,8 +245,14 @@ describe("the configuration page", () => {
     await form.click(at.right);
     await form.until(async () => (await form.domainNames()).join() === "example.net", "the stored domain deleted");
 
+    // Closed as the user closes it: this page guards no work, so the window closes at once.
+    const [window] = await windowsOfClass("Vardeko");
+    await askToClose(window);
     await run.stop();
     expect(settings()).toBe(written);
+    const log = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
+    expect(log).toMatch(/\[INFO\]\[webview::unknown\] ================ Application finishes ================\n\n\n\n$/);
+    expect(log).not.toMatch(/abort \d+ procedures:/);
   }, SLOW_TEST_MS);
 
   it("edits stored domains: folders used elsewhere refused, edits dropped or cancelled, domains deleted", async () => {
