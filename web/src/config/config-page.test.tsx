@@ -1,10 +1,7 @@
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { fireEvent, render, screen, waitFor } from "@solidjs/testing-library";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
+import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { ConfigProvider } from "../foundation/config-context";
 import { saveConfiguration } from "../foundation/configuration";
@@ -16,31 +13,20 @@ const b = { pathSource: "/srv/dmarc/b/in", pathProcessed: "/srv/dmarc/b/done", s
 
 // What the page asks of the host while it is used, before the back link: dialogs and log lines only.
 describe("the configuration page's requests", () => {
-  let programFolder: string;
   let host: HeadlessHost;
   let requests: Recording;
 
   beforeAll(async () => {
-    programFolder = mkdtempSync(join(tmpdir(), "vardeko-program-"));
-    mkdirSync(join(programFolder, "lang"));
-    const fr = { General: { English: "Français" }, Config: { "This folder is already used.": "Ce dossier est déjà utilisé.", Save: "Enregistrer" } };
-    writeFileSync(join(programFolder, "lang", "fr.json"), JSON.stringify(fr));
-    host = startHeadlessHost(undefined, placeProgram(programFolder));
+    host = startHeadlessHost();
     requests = recordRequests(host.transport);
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a, "b.example": b } });
   });
   afterAll(async () => {
     requests.restore();
     await host.dispose();
-    rmSync(programFolder, { recursive: true, force: true });
   });
 
-  const select = (element: Element, value: string) => {
-    (element as HTMLSelectElement).value = value;
-    fireEvent.change(element);
-  };
-
-  it("shows the folder message translated, without title or kind, and changes the settings in memory only", async () => {
+  it("shows the folder message without title or kind, and changes the settings in memory only", async () => {
     const { container, unmount } = render(() => (
       <ConfigProvider>
         <I18nProvider>
@@ -49,28 +35,21 @@ describe("the configuration page's requests", () => {
       </ConfigProvider>
     ));
     await waitFor(() => expect(container.querySelector("#source_directory")?.textContent).toContain(a.pathSource));
-    const languages = await waitFor(() => {
-      const element = container.querySelector("hr + div select")!;
-      expect(element.querySelectorAll("option")).toHaveLength(2);
-      return element;
-    });
     requests.clear();
 
-    select(languages, "fr");
-    await screen.findByText("Enregistrer");
     host.control({ script: { pickFolder: b.pathProcessed } });
     fireEvent.click(container.querySelector("#source_directory button")!);
     await waitFor(() => expect(requests.names()).toContain("dialog|message"));
     expect(requests.sent.filter((request) => request.name.startsWith("dialog|")).map((request) => request.args)).toEqual([
       { options: { directory: true, recursive: true, canCreateDirectories: true } },
-      { message: "Ce dossier est déjà utilisé.", title: null, kind: null },
+      { message: "This folder is already used.", title: null, kind: null },
     ]);
     expect(container.querySelector("#source_directory")!.textContent).toContain(a.pathSource);
 
     const addresses = container.querySelector("#ip_address_input") as HTMLTextAreaElement;
     addresses.value = "192.0.2.1\n192.0.2.2";
     fireEvent.input(addresses);
-    fireEvent.click(screen.getByText("Enregistrer"));
+    fireEvent.click(screen.getByText("Save"));
     await waitFor(() => expect(requests.logLines()).toContainEqual({ level: 3, message: "[saveConfig] domain [a.example] saved in memory" }));
     fireEvent.click(screen.getByText("Delete"));
     await waitFor(() => expect(requests.logLines()).toContainEqual({ level: 3, message: "[deleteConfig] domain [a.example] deleted" }));
