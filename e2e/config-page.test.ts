@@ -248,6 +248,7 @@ describe("the configuration page", () => {
     // Closed as the user closes it: this page guards no work, so the window closes at once.
     const [window] = await windowsOfClass("Vardeko");
     await askToClose(window);
+    await form.until(async () => (await windowsOfClass("Vardeko")).length === 0, "the window closed");
     await run.stop();
     expect(settings()).toBe(written);
     const log = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
