@@ -1,22 +1,21 @@
 // Runs the page's report import code inside the program's web view, the engine the user has.
 import { execFileSync } from "node:child_process";
-import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import type { WebDriver } from "selenium-webdriver";
 
 import type { ReportSummary } from "../web/test/report-summary";
 
-const web = resolve(process.cwd(), "../web");
+const esbuild = fileURLToPath(new URL("../web/node_modules/.bin/esbuild", import.meta.url));
+const entry = fileURLToPath(new URL("./import-modules.entry.ts", import.meta.url));
 
 let bundle: string | undefined;
 
 // Bundled with the page's own build tools, once per test file.
 function importModules(): string {
-  bundle ??= execFileSync(
-    join(web, "node_modules/.bin/esbuild"),
-    [resolve("import-modules.entry.ts"), "--bundle", "--format=iife", "--target=es2022", "--log-level=warning"],
-    { encoding: "utf8" },
-  );
+  bundle ??= execFileSync(esbuild, [entry, "--bundle", "--format=iife", "--target=es2022", "--log-level=warning"], {
+    encoding: "utf8",
+  });
   return bundle;
 }
 

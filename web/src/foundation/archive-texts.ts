@@ -50,16 +50,6 @@ function yieldToPage(): Promise<void> {
   });
 }
 
-function joined(chunks: Uint8Array[], size: number): Uint8Array {
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
-}
-
 /**
  * Inflates and decodes as UTF-8 with one decoder over the whole output: a leading byte-order mark
  * is dropped, malformed sequences become the replacement character. Fails with `overflow()` as soon
@@ -67,7 +57,8 @@ function joined(chunks: Uint8Array[], size: number): Uint8Array {
  */
 async function inflateText(bytes: Uint8Array, format: CompressionFormat, limit: number, overflow: () => Error): Promise<ExpandedText> {
   const reader = slices(bytes).pipeThrough(new DecompressionStream(format)).getReader();
-  const chunks: Uint8Array[] = [];
+  const decoder = new TextDecoder();
+  const parts: string[] = [];
   let size = 0;
   let sinceYield = 0;
   for (let chunk = await reader.read(); !chunk.done; chunk = await reader.read()) {
@@ -76,14 +67,15 @@ async function inflateText(bytes: Uint8Array, format: CompressionFormat, limit: 
       await reader.cancel();
       throw overflow();
     }
-    chunks.push(chunk.value);
+    parts.push(decoder.decode(chunk.value, { stream: true }));
     sinceYield += chunk.value.length;
     if (sinceYield >= YIELD_BYTES) {
       sinceYield = 0;
       await yieldToPage();
     }
   }
-  return { text: new TextDecoder().decode(joined(chunks, size)), size };
+  parts.push(decoder.decode());
+  return { text: parts.join(""), size };
 }
 
 export async function gunzipText(bytes: Uint8Array): Promise<string> {
