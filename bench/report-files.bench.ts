@@ -9,7 +9,8 @@ import { it } from "vitest";
 
 import { makeTempHome, startProgram } from "../e2e/harness";
 import { inPage, injectImportModules } from "../e2e/import-modules";
-import { archiveCases } from "../web/test/report-files";
+import { MAX_EXPANDED_BYTES } from "../web/src/foundation/archive-texts";
+import { archiveCases, gzipOfZeros } from "../web/test/report-files";
 import { reportXml } from "../web/test/report-xml";
 
 interface Timing {
@@ -55,7 +56,7 @@ it("compressed report files in the web view", async () => {
   const files = {
     // Past the limit, the one-chunk way would hold a GiB: the bomb's reference is the limit's size.
     bomb: archiveCases.find((c) => c.file === "bomb.xml.gz")!.bytes(),
-    limit: gzipSync(Buffer.alloc(64 * 1024 * 1024)),
+    limit: gzipOfZeros(MAX_EXPANDED_BYTES),
     report: gzipSync(reportXml({ org: "Big", reportId: "big", records: 20_000 })),
   };
   for (const [name, bytes] of Object.entries(files)) writeFileSync(join(folder, `${name}.xml.gz`), bytes);

@@ -1,7 +1,7 @@
 // Report texts and files as receivers send them, broken ones and hostile ones included. The page's
 // suites run them in Node and, in e2e/, in the program's own web view, whose parser and
 // decompression differ from Node's.
-import { constants, deflateRawSync, gzipSync } from "node:zlib";
+import { constants, crc32, deflateRawSync, gzipSync } from "node:zlib";
 
 import { MAX_EXPANDED_BYTES as LIMIT_BYTES } from "../src/foundation/archive-texts";
 import { DOCUMENT_TYPE_REFUSED } from "../src/report/report-parser";
@@ -75,23 +75,33 @@ export interface ArchiveCase {
 const MIB = 1024 * 1024;
 
 /**
- * A raw deflate stream of `mebibytes` MiB of zero bytes, made without holding them: one flushed
- * block of a MiB of zeros, which ends on a byte boundary and refers back only to zeros, repeated,
- * then an empty final block. About a thousandth of its expanded size, as bombs are.
+ * A raw deflate stream of `size` zero bytes, made without holding them: flushed blocks of a MiB of
+ * zeros, each ending on a byte boundary and referring back only to zeros, then the rest, then an
+ * empty final block. About a thousandth of its expanded size, as bombs are.
  */
-export function zeros(mebibytes: number): Deflated {
-  const block = deflateRawSync(Buffer.alloc(MIB), { finishFlush: constants.Z_SYNC_FLUSH });
+export function zeros(size: number): Deflated {
+  const flushed = (bytes: number) => deflateRawSync(Buffer.alloc(bytes), { finishFlush: constants.Z_SYNC_FLUSH });
+  const block = flushed(MIB);
+  const blocks = Array<Buffer>(Math.floor(size / MIB)).fill(block);
   const finalBlock = Buffer.from([0x03, 0x00]);
-  return { deflated: Buffer.concat([...Array<Buffer>(mebibytes).fill(block), finalBlock]), size: mebibytes * MIB };
+  return { deflated: Buffer.concat([...blocks, flushed(size % MIB), finalBlock]), size };
 }
 
-// The gzip trailer's checksum is left 0: the inflation is stopped long before it.
-function gzipOfZeros(mebibytes: number): Uint8Array {
+function crc32OfZeros(size: number): number {
+  const block = Buffer.alloc(MIB);
+  let crc = 0;
+  for (let n = 0; n < Math.floor(size / MIB); n++) crc = crc32(block, crc);
+  return crc32(Buffer.alloc(size % MIB), crc);
+}
+
+export function gzipOfZeros(size: number): Uint8Array {
   const header = Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3]);
   const trailer = Buffer.alloc(8);
-  trailer.writeUInt32LE((mebibytes * MIB) % 2 ** 32, 4);
-  return new Uint8Array(Buffer.concat([header, zeros(mebibytes).deflated, trailer]));
+  trailer.writeUInt32LE(crc32OfZeros(size), 0);
+  trailer.writeUInt32LE(size % 2 ** 32, 4);
+  return new Uint8Array(Buffer.concat([header, zeros(size).deflated, trailer]));
 }
+
 const gzipped = (content: string | Uint8Array) => new Uint8Array(gzipSync(content));
 const utf8 = (text: string) => Buffer.from(text);
 const invalidUtf8 = Buffer.concat([utf8("<feedback>"), Buffer.from([0xff, 0xc3]), utf8("</feedback>")]);
@@ -107,7 +117,7 @@ export const archiveCases: ArchiveCase[] = [
     bytes: () => gzipped(invalidUtf8),
     expected: { value: ["<feedback>\ufffd\ufffd</feedback>"] },
   },
-  { name: "gzip of a GiB, far past the limit", file: "bomb.xml.gz", kind: "gzip", bytes: () => gzipOfZeros(1024), expected: { error: TOO_LARGE } },
+  { name: "gzip of a GiB, far past the limit", file: "bomb.xml.gz", kind: "gzip", bytes: () => gzipOfZeros(1024 * MIB), expected: { error: TOO_LARGE } },
   { name: "bytes that are no gzip stream", file: "plain.xml.gz", kind: "gzip", bytes: () => utf8(plain), expected: { error: /^\[Error\] \w*Error \(/ } },
   {
     name: "ZIP of several entries, XML and not",
@@ -150,14 +160,14 @@ export const archiveCases: ArchiveCase[] = [
     name: "ZIP entry that holds far more than it states",
     file: "states-little.zip",
     kind: "zip",
-    bytes: () => makeZip([{ name: "r.xml", content: zeros(1024), statedSize: 1000 }]),
+    bytes: () => makeZip([{ name: "r.xml", content: zeros(1024 * MIB), statedSize: 1000 }]),
     expected: { error: /another size than the 1000 bytes it states/ },
   },
   {
     name: "ZIP entries that pass the limit together",
     file: "together.zip",
     kind: "zip",
-    bytes: () => makeZip(["a.xml", "b.xml"].map((name) => ({ name, content: zeros(LIMIT_BYTES / MIB / 2 + 1) }))),
+    bytes: () => makeZip(["a.xml", "b.xml"].map((name) => ({ name, content: zeros(LIMIT_BYTES / 2 + 1) }))),
     expected: { error: TOO_LARGE },
   },
   { name: "bytes that are no ZIP archive", file: "plain.zip", kind: "zip", bytes: () => utf8(plain), expected: { error: /no end of central directory record/ } },

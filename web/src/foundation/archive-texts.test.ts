@@ -5,7 +5,7 @@ import JSZip from "jszip";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { recordRequests, type Recording } from "../../test/recording-transport";
-import { archiveCases } from "../../test/report-files";
+import { archiveCases, gzipOfZeros, TOO_LARGE, zeros } from "../../test/report-files";
 import { SAMPLES } from "../../test/samples";
 import { makeZip } from "../../test/zip-writer";
 import { expandZippedTexts, gunzipText, MAX_EXPANDED_BYTES } from "./archive-texts";
@@ -60,12 +60,12 @@ describe("compressed report files, hostile ones included", () => {
   }, 60_000);
 
   it.each([
-    ["gzip", (content: Buffer) => new Uint8Array(gzipSync(content))],
-    ["zip", (content: Buffer) => makeZip([{ name: "r.xml", content }])],
+    ["gzip", gzipOfZeros],
+    ["zip", (size: number) => makeZip([{ name: "r.xml", content: zeros(size) }])],
   ] as const)("%s expands to exactly the limit, and not a byte more", async (kind, compress) => {
-    const atLimit = await expanded(compress(Buffer.alloc(MAX_EXPANDED_BYTES, "a")), kind);
+    const atLimit = await expanded(compress(MAX_EXPANDED_BYTES), kind);
     expect(atLimit.value?.[0]).toHaveLength(MAX_EXPANDED_BYTES);
-    expect((await expanded(compress(Buffer.alloc(MAX_EXPANDED_BYTES + 1, "a")), kind)).error).toMatch(/RangeError/);
+    expect((await expanded(compress(MAX_EXPANDED_BYTES + 1), kind)).error).toMatch(TOO_LARGE);
   }, 60_000);
 
   it("reads no entry after the one that passes the limit", async () => {
