@@ -43,7 +43,8 @@ const PROLOG_ITEMS: [start: string, end: string][] = [
   ["<!--", "-->"],
 ];
 
-// Whatever the letter case: the parser must never be the one to decide what it is.
+// Looked for in any letter case, though XML writes it in capitals: whatever the parser would make
+// of a variant, it never sees one.
 function declaresDocumentType(text: string): boolean {
   let at = 0;
   for (;;) {
