@@ -150,6 +150,13 @@ export const archiveCases: ArchiveCase[] = [
     expected: { value: [plain] },
   },
   {
+    name: "ZIP with an archive comment that holds an end record's signature",
+    file: "comment.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: plain }], { comment: "PK\x05\x06 from a receiver, with room for a whole record" }),
+    expected: { value: [plain] },
+  },
+  {
     name: "ZIP entry that states more than the limit",
     file: "states-much.zip",
     kind: "zip",

@@ -78,11 +78,11 @@ function zip64End(count: number, directoryLength: number, directoryOffset: numbe
     record([4, 0x06064b50], [8, 44], [2, 0x031e], [2, 45], [4, 0], [4, 0], [8, count], [8, count]),
     record([8, directoryLength], [8, directoryOffset]),
     record([4, 0x07064b50], [4, 0], [8, endOffset], [4, 1]),
-    record([4, 0x06054b50], [2, 0], [2, 0], [2, 0xffff], [2, 0xffff], [4, ALL_ONES], [4, ALL_ONES], [2, 0]),
+    record([4, 0x06054b50], [2, 0], [2, 0], [2, 0xffff], [2, 0xffff], [4, ALL_ONES], [4, ALL_ONES]),
   ]);
 }
 
-/** `zip64End`: the archive ends in ZIP64 records, as streaming writers make it. */
+/** `zip64End`: the archive ends in ZIP64 records, as streaming writers make it; `comment`: the archive's comment. */
 // Data deflated already go unchecked: their checksum is left 0, which no reader here tests.
 function entryData(spec: ZipEntrySpec): { data: Buffer; crc: number; size: number } {
   if (typeof spec.content === "object" && "deflated" in spec.content) {
@@ -92,7 +92,7 @@ function entryData(spec: ZipEntrySpec): { data: Buffer; crc: number; size: numbe
   return { data: spec.method === "stored" ? content : deflateRawSync(content), crc: crc32(content), size: content.length };
 }
 
-export function makeZip(specs: ZipEntrySpec[], options: { zip64End?: boolean } = {}): Uint8Array {
+export function makeZip(specs: ZipEntrySpec[], options: { zip64End?: boolean; comment?: string } = {}): Uint8Array {
   const parts: Buffer[] = [];
   let offset = 0;
   const written: Written[] = specs.map((spec) => {
@@ -106,6 +106,7 @@ export function makeZip(specs: ZipEntrySpec[], options: { zip64End?: boolean } =
   const directory = Buffer.concat(written.map(directoryEntry));
   const end = options.zip64End
     ? zip64End(specs.length, directory.length, offset)
-    : record([4, 0x06054b50], [2, 0], [2, 0], [2, specs.length], [2, specs.length], [4, directory.length], [4, offset], [2, 0]);
-  return new Uint8Array(Buffer.concat([...parts, directory, end]));
+    : record([4, 0x06054b50], [2, 0], [2, 0], [2, specs.length], [2, specs.length], [4, directory.length], [4, offset]);
+  const comment = Buffer.from(options.comment ?? "");
+  return new Uint8Array(Buffer.concat([...parts, directory, end, record([2, comment.length]), comment]));
 }

@@ -68,13 +68,19 @@ interface Directory {
   count: number;
 }
 
-// The end record lies last, before a comment of at most 64 KiB.
+// The end record lies last, before a comment of at most 64 KiB, which may hold the record's own
+// signature: the record is the one whose comment ends the archive, or else the last signature,
+// for an archive with bytes appended after it.
 function findEndOfDirectory(reader: Reader): number {
   const last = reader.bytes.length - END_OF_DIRECTORY_BYTES;
+  let found: number | undefined;
   for (let at = last; at >= 0 && at >= last - MAX_COMMENT_BYTES; at--) {
-    if (reader.u32(at) === END_OF_DIRECTORY) return at;
+    if (reader.u32(at) !== END_OF_DIRECTORY) continue;
+    if (at + END_OF_DIRECTORY_BYTES + reader.u16(at + 20) === reader.bytes.length) return at;
+    found ??= at;
   }
-  throw new Error("not a ZIP archive: no end of central directory record");
+  if (found === undefined) throw new Error("not a ZIP archive: no end of central directory record");
+  return found;
 }
 
 function findDirectory(reader: Reader): Directory {
