@@ -143,6 +143,7 @@ FsService::FsService() : Service("fs") {
 
 void FsService::setup(Host& host) {
     host_ = &host;
+    access_.emplace(host.context().permissions, name(), host.folders(), host.file_grants());
     line_readers_.attach(host.resources());
 }
 
@@ -159,11 +160,11 @@ void FsService::on_worker(const std::string& operation, Work work) {
 }
 
 fs::path FsService::checked_argument(const Request& request, const char* name) const {
-    return resolve_file_path(string_argument(request.args, name), options_of(request.args), request, *host_);
+    return resolve_file_path(string_argument(request.args, name), options_of(request.args), request, *access_);
 }
 
 Outcome FsService::write_text_file(const Request& request) const {
-    const fs::path path = resolve_file_path(header_path(request), header_options(request), request, *host_);
+    const fs::path path = resolve_file_path(header_path(request), header_options(request), request, *access_);
     const Bytes bytes = body_bytes(request);
     try {
         write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "services/fs/file_access.h"
 #include "services/fs/line_readers.h"
 #include "shell/service.h"
 
@@ -27,6 +29,7 @@ private:
     Outcome write_text_file(const Request& request) const;
 
     Host* host_ = nullptr;
+    std::optional<FileAccess> access_;  // made at set-up, once the folders and grants are known
     LineReaders line_readers_;
 };
 

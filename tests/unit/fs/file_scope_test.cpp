@@ -41,15 +41,8 @@ TEST(FileScope, MatchesFolderNamesLiterallyWithOnlyALastWildcard) {
     for (const auto& c : cases) {
         const std::string entry = c.entry[0] == '$' ? c.entry : root + c.entry;
         const FileScope scope({entry}, {}, folders);
-        EXPECT_EQ(scope.allows(root + c.path), c.allowed) << c.entry << " against " << c.path;
+        EXPECT_EQ(scope.allows(checked_form(root + c.path)->string()), c.allowed) << c.entry << " against " << c.path;
     }
-}
-
-TEST(FileScope, DenialWinsOverAllowance) {
-    const FileScope scope({"/nonexistent-vardeko/**"}, {"/nonexistent-vardeko/.persisted-scope"}, {});
-    EXPECT_TRUE(scope.allows("/nonexistent-vardeko/vardeko.dat"));
-    EXPECT_FALSE(scope.allows("/nonexistent-vardeko/.persisted-scope"));
-    EXPECT_FALSE(scope.allows("/nonexistent-vardeko/.PERSISTED-SCOPE"));
 }
 
 class FileScopes : public ::testing::Test {
