@@ -6,18 +6,6 @@ namespace vardeko {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Paths compare without regard to ASCII case.
-std::string key_of(std::string path) {
-    for (char& c : path) c = fold(c);
-    return path;
-}
-
-}  // namespace
-
 fs::path normal_path(const fs::path& path) {
     std::error_code error;
     fs::path normal = fs::absolute(path, error).lexically_normal();
@@ -28,10 +16,10 @@ fs::path normal_path(const fs::path& path) {
 
 std::vector<std::string> PathRules::forms_of(const fs::path& path) {
     const fs::path normal = normal_path(path);
-    std::vector<std::string> forms{key_of(normal.string())};
+    std::vector<std::string> forms{normal.string()};
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(normal, error);
-    if (!error && normal_path(canonical) != normal) forms.push_back(key_of(normal_path(canonical).string()));
+    if (!error && normal_path(canonical) != normal) forms.push_back(normal_path(canonical).string());
     return forms;
 }
 
@@ -40,8 +28,7 @@ void PathRules::add(const std::vector<std::string>& forms, Reach reach) {
     set.insert(forms.begin(), forms.end());
 }
 
-bool PathRules::covers(const std::string& path) const {
-    const std::string key = key_of(path);
+bool PathRules::covers(const std::string& key) const {
     if (exact_.contains(key)) return true;
     const auto last = key.rfind('/');
     if (last == std::string::npos || key.size() == 1) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Literal paths, each with how far it reaches, looked up by the ancestors of a tested path: a test
-// costs one lookup per component of the tested path, however many rules there are.
+// costs one lookup per component of the tested path, however many rules there are. Paths compare
+// by their exact bytes, as the system's own names do; "/" is the only separator.
 
 #include <filesystem>
 #include <string>
@@ -23,7 +24,7 @@ public:
     static std::vector<std::string> forms_of(const std::filesystem::path& path);
     void add(const std::vector<std::string>& forms, Reach reach);
     // Whether a rule reaches the path, which must be absolute and in canonical form.
-    bool covers(const std::string& path) const;
+    bool covers(const std::string& key) const;
 
 private:
     std::unordered_set<std::string> exact_;

@@ -4,8 +4,8 @@
 // An entry is a path, optionally starting with a base-folder variable ("$HOME/**"), whose last
 // component may be the one wildcard: "**" (anything below the folder, at any depth) or "*" (a
 // direct entry of the folder). Every other character, "[", "]", "?" and "*" inside a folder's own
-// name included, stands for itself. Letters compare without regard to ASCII case. "/" is the one
-// separator here, as for the system: the page's "\" separators are turned into "/" before a check.
+// name included, stands for itself. Names compare by their exact bytes and "/" is the only
+// separator, as for the system.
 
 #include <filesystem>
 #include <optional>

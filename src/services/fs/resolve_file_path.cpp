@@ -27,13 +27,6 @@ std::string path_of_argument(const std::string& argument) {
     return path;
 }
 
-// The page may write "\" as well as "/"; both are taken as the separator, in the check and in the
-// operation alike, so that what is checked is what the system acts on.
-std::string with_one_separator(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 void refuse_parent_steps(const std::string& path) {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -55,7 +48,8 @@ fs::path against_base_folder(const fs::path& path, const Json& options, const Kn
 
 fs::path resolve_file_path(const std::string& argument, const Json& options, const Request& request,
                            const FileAccess& access) {
-    const std::string plain = with_one_separator(path_of_argument(argument));
+    // "\\" is a character of a name here, as for the system: a path is checked as the system reads it.
+    const std::string plain = path_of_argument(argument);
     refuse_parent_steps(plain);
     const fs::path path = against_base_folder(plain, options, access.folders());
     const auto checked = checked_form(path);

@@ -89,6 +89,32 @@ TEST(PersistedScope, AFolderStoredTwiceRestoresOneGrantAndIsRewrittenOnce) {
     EXPECT_EQ(stored.denied, std::vector<std::string>{scope_file_of(test.folders()).string()});
 }
 
+TEST(PersistedScope, NamesLikeWildcardsStayLiteralAfterARestart) {
+    TempDir outside;
+    for (const char* name : {"*", "**", "other"}) write_file(outside / "p" / name / "a.xml", name);
+    std::string saved;
+    {
+        TestHost first(register_file_services);
+        first.host().file_grants().allow_folder(outside / "p" / "**", true);
+        first.host().file_grants().allow_file(outside / "p" / "*");
+        saved = read_file(scope_file_of(first.folders()));
+    }
+    TestHost second = host_with_scope_file(saved);
+    EXPECT_EQ(second.ok("fs|read_text_file", {{"path", (outside / "p" / "**" / "a.xml").string()}}), "**");
+    EXPECT_EQ(second.ok("fs|exists", {{"path", (outside / "p" / "*").string()}}), true);
+    for (const auto& refused : {outside / "p" / "*" / "a.xml", outside / "p" / "other" / "a.xml", outside / "p"})
+        EXPECT_EQ(second.error("fs|exists", {{"path", refused.string()}}), forbidden(refused)) << refused;
+}
+
+// Only the pair a folder grant stores restores a folder: a lone entry ending in a wildcard is itself.
+TEST(PersistedScope, ALoneWildcardEntryGrantsNoFolder) {
+    TempDir outside;
+    write_file(outside / "a.xml", "a");
+    TestHost test = host_with_scope_file(encode_scope({{"/**", (outside / "*").string()}, {}}));
+    EXPECT_EQ(test.error("fs|exists", {{"path", (outside / "a.xml").string()}}), forbidden(outside / "a.xml"));
+    EXPECT_EQ(test.error("fs|exists", {{"path", "/etc/passwd"}}), forbidden("/etc/passwd"));
+}
+
 TEST(PersistedScope, SavesAfterAllowedGrantsOnly) {
     TestHost test(register_file_services);
     const auto scope_file = scope_file_of(test.folders());
