@@ -16,6 +16,17 @@ void FileGrants::deny_folder(const fs::path& folder, bool recursive) {
     add_folder(GrantKind::Denied, folder, recursive);
 }
 
+void FileGrants::protect_file(const fs::path& path) {
+    std::vector<std::string> held;
+    for (const auto& form : PathRules::forms_of(path)) {
+        held.push_back(form);
+        for (fs::path folder = fs::path(form).parent_path(); held.back() != folder.string(); folder = folder.parent_path())
+            held.push_back(folder.string());
+    }
+    std::lock_guard guard(denied_lock_);
+    protected_.add(held, Reach::Exact);
+}
+
 void FileGrants::add_listener(Listener listener) {
     std::lock_guard guard(listeners_lock_);
     listeners_.push_back(std::move(listener));
@@ -29,6 +40,11 @@ bool FileGrants::allows(const std::string& path) const {
 bool FileGrants::denies(const std::string& path) const {
     std::lock_guard guard(denied_lock_);
     return denied_.rules.covers(path);
+}
+
+bool FileGrants::protects(const std::string& path) const {
+    std::lock_guard guard(denied_lock_);
+    return protected_.covers(path);
 }
 
 std::vector<std::string> FileGrants::allowed() const {

@@ -27,11 +27,17 @@ public:
     void deny_file(const std::filesystem::path& path);
     void deny_folder(const std::filesystem::path& folder, bool recursive);
 
+    // Keeps the file out of every change a file request can make (writing, creating, moving,
+    // replacing): the file itself and each folder that holds it, since a folder moved aside could
+    // come back holding another file of that name.
+    void protect_file(const std::filesystem::path& path);
+
     void add_listener(Listener listener);
 
     // Whether a grant of the kind reaches the path (absolute, in canonical form).
     bool allows(const std::string& path) const;
     bool denies(const std::string& path) const;
+    bool protects(const std::string& path) const;
 
     // The stored form of the grants, in the order they were made, each text once: a file is its
     // path; a folder is its path and, beside it, its path with "**" (recursive) or "*" appended.
@@ -61,6 +67,7 @@ private:
     mutable std::mutex listeners_lock_;
     Grants allowed_;
     Grants denied_;
+    PathRules protected_;  // under the denied lock
     std::vector<Listener> listeners_;
 };
 

@@ -25,7 +25,9 @@ FileAccess::FileAccess(const PermissionSet& permissions, const std::string& serv
                     request_scopes_.emplace(*grant.scope, prepared(*scope, folders));
 }
 
-bool FileAccess::allows(const std::string& checked, const std::vector<const RequestGrant*>& request_grants) const {
+bool FileAccess::allows(const std::string& checked, const std::vector<const RequestGrant*>& request_grants,
+                        FileUse use) const {
+    if (use == FileUse::Change && grants_.protects(checked)) return false;
     std::vector<const FileScope*> scopes{&service_scope_};
     for (const RequestGrant* grant : request_grants)
         if (grant->scope)

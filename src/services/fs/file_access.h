@@ -13,14 +13,18 @@
 
 namespace vardeko {
 
+// Whether a request only reads a path or may change what lies there (write, create, move, replace).
+enum class FileUse { Read, Change };
+
 class FileAccess {
 public:
     FileAccess(const PermissionSet& permissions, const std::string& service, const KnownFolders& folders,
                const FileGrants& grants);
 
     // Whether a request that holds these grants may act on the path (in its checked form): no deny
-    // entry of any part reaches it, and an allow entry of one of them does.
-    bool allows(const std::string& checked, const std::vector<const RequestGrant*>& request_grants) const;
+    // entry of any part reaches it, an allow entry of one of them does, and a change touches no
+    // protected file or a folder that holds one.
+    bool allows(const std::string& checked, const std::vector<const RequestGrant*>& request_grants, FileUse use) const;
 
     const KnownFolders& folders() const { return folders_; }
 

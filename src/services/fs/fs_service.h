@@ -24,7 +24,8 @@ private:
     // Registers an operation whose work runs on a worker; a thrown text fails the request.
     void on_worker(const std::string& operation, Work work);
     // The checked path of a JSON path argument, with the request's "options".
-    std::filesystem::path checked_argument(const Request& request, const char* name) const;
+    std::filesystem::path checked_argument(const Request& request, const char* name,
+                                           FileUse use = FileUse::Read) const;
 
     Outcome write_text_file(const Request& request) const;
 

@@ -47,13 +47,13 @@ fs::path against_base_folder(const fs::path& path, const Json& options, const Kn
 }  // namespace
 
 fs::path resolve_file_path(const std::string& argument, const Json& options, const Request& request,
-                           const FileAccess& access) {
+                           const FileAccess& access, FileUse use) {
     // "\\" is a character of a name here, as for the system: a path is checked as the system reads it.
     const std::string plain = path_of_argument(argument);
     refuse_parent_steps(plain);
     const fs::path path = against_base_folder(plain, options, access.folders());
     const auto checked = checked_form(path);
-    if (!checked || !access.allows(checked->string(), request.grants))
+    if (!checked || !access.allows(checked->string(), request.grants, use))
         throw std::runtime_error("forbidden path: " + path.string());
     return path;
 }

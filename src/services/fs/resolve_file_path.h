@@ -13,6 +13,6 @@ namespace vardeko {
 // is no usable path or lies outside what the page may reach: the file service's scope, the scopes
 // the request's grants name, and the files and folders granted at run time.
 std::filesystem::path resolve_file_path(const std::string& argument, const Json& options, const Request& request,
-                                        const FileAccess& access);
+                                        const FileAccess& access, FileUse use);
 
 }  // namespace vardeko

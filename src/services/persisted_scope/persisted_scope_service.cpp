@@ -46,6 +46,9 @@ void PersistedScopeService::setup(Host& host) {
     grants_ = &host.file_grants();
     scope_file_ = *app_data / kScopeFileName;
     grants_->deny_file(scope_file_);
+    grants_->protect_file(scope_file_);
+    // Saves run in this process only, and none has begun yet.
+    remove_unfinished_replacements(scope_file_);
     std::error_code error;
     if (fs::exists(scope_file_, error)) {
         restore();
