@@ -9,7 +9,6 @@ namespace vardeko {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_directly;
 using testing::read_file;
 using testing::run_directly;
 using testing::SqlHost;
