@@ -130,13 +130,15 @@ TEST(SqlOpen, ReportsWhatSqliteSaysAboutAFileThatIsNoDatabase) {
 }
 
 TEST(SqlOpen, AnAddressWithoutMigrationsOpensAPlainDatabase) {
-    TempDir folder;
     SqlHost sql;
-    const std::string other = "sqlite:" + (folder / "other.db").string();
-    EXPECT_EQ(sql.test().ok("sql|load", {{"db", other}}), other);
-    EXPECT_EQ(sql.test().ok("sql|select", {{"db", other}, {"query", "SELECT count(*) AS n FROM sqlite_master"}}),
-              Json::parse(R"([{"n": 0}])"));
+    const fs::path folder = sql.test().folders().app_config.value();
+    for (const std::string& other : {std::string("sqlite:other.db"), "sqlite:" + (folder / "absolute.db").string()}) {
+        EXPECT_EQ(sql.test().ok("sql|load", {{"db", other}}), other);
+        EXPECT_EQ(sql.test().ok("sql|select", {{"db", other}, {"query", "SELECT count(*) AS n FROM sqlite_master"}}),
+                  Json::parse(R"([{"n": 0}])"));
+    }
     EXPECT_EQ(read_directly(folder / "other.db", "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(read_directly(folder / "absolute.db", "PRAGMA journal_mode"), "wal");
 }
 
 TEST(SqlOpen, RequestsNeedALoadedDatabase) {
