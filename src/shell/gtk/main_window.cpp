@@ -14,7 +14,9 @@ namespace vardeko {
 namespace {
 
 constexpr const char* kLogTarget = "vardeko::window";
-constexpr int kReloadsWithoutLoad = 3;
+// A page whose process goes down again and again (a report that takes it down at each import, say)
+// is not loaded again for ever.
+constexpr int kReloadsPerRun = 5;
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
@@ -151,9 +153,7 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
 void MainWindow::forget_page_registrations() { shell_.host().events().forget_webview(label()); }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
-    if (event == WEBKIT_LOAD_COMMITTED) self->forget_page_registrations();
-    if (event == WEBKIT_LOAD_FINISHED) self->lost_processes_ = 0;
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<MainWindow*>(data)->forget_page_registrations();
 }
 
 void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -165,9 +165,9 @@ void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermi
 void MainWindow::page_process_ended(WebKitWebProcessTerminationReason reason) {
     forget_page_registrations();
     close_deadline_->cancel();
-    if (++lost_processes_ > kReloadsWithoutLoad) {
-        log_at(LogLevel::Error, kLogTarget, "the page's web process {} again before the page could load; not loading it again",
-               termination_text(reason));
+    if (++lost_processes_ > kReloadsPerRun) {
+        log_at(LogLevel::Error, kLogTarget, "the page's web process {}: lost {} times in this run, the page is not loaded again",
+               termination_text(reason), lost_processes_);
         return;
     }
     log_at(LogLevel::Error, kLogTarget, "the page's web process {}: loading the page again", termination_text(reason));

@@ -58,9 +58,7 @@ private:
     WindowGeometry state_;
     bool destroyed_ = false;
     std::unique_ptr<CloseDeadline> close_deadline_;
-    // Page processes lost since the page last finished loading: a page that takes its process down
-    // each time it loads is not loaded again for ever.
-    int lost_processes_ = 0;
+    int lost_processes_ = 0;  // in this run
 };
 
 }  // namespace vardeko
