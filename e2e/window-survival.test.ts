@@ -1,5 +1,6 @@
-// What the desktop and the machine may do to a running program: its page process killed, its page
-// stuck in a script, an ending signal, a stored window larger than the screen.
+// What the desktop, the machine and the page's content may do to a running program: its page process
+// killed, its page stuck in a script or sent elsewhere, an ending signal, a stored window larger than
+// the screen.
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -88,6 +89,15 @@ describe("a running program", () => {
     const placed = await windowGeometry(window);
     expect(placed.width).toBeLessThanOrEqual(screen.width);
     expect(placed.height).toBeLessThanOrEqual(screen.height);
+    expect(await pageShown(driver)).toBe(true);
+  });
+
+  it("stays on its page when a script sends it to another address", async () => {
+    const { driver } = await start();
+    const page = await driver.getCurrentUrl();
+    await driver.executeScript(`location.href = "https://example.com/"`);
+    expect(await eventually(async () => logFile().includes("navigation away from the page refused: https://example.com/"))).toBe(true);
+    expect(await driver.getCurrentUrl()).toBe(page);
     expect(await pageShown(driver)).toBe(true);
   });
 

@@ -54,6 +54,20 @@ WindowGeometry from_file_form(const Json& j) {
     return s;
 }
 
+std::int64_t shared_length(std::int64_t start, std::int64_t length, std::int64_t other_start, std::int64_t other_length) {
+    return std::max<std::int64_t>(0, std::min(start + length, other_start + other_length) - std::max(start, other_start));
+}
+
+std::int64_t shared_area(const WindowGeometry& s, const MonitorArea& m) {
+    return shared_length(s.x, s.width, m.x, m.width) * shared_length(s.y, s.height, m.y, m.height);
+}
+
+// The start that puts a span of `length` inside the extent, as near to `start` as it can be.
+std::int32_t moved_inside(std::int32_t start, std::uint32_t length, std::int32_t extent_start, std::uint32_t extent) {
+    const std::int64_t last = std::int64_t(extent_start) + extent - length;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(start, extent_start, std::max<std::int64_t>(extent_start, last)));
+}
+
 }  // namespace
 
 std::optional<std::map<std::string, WindowGeometry>> parse_window_states(const std::string& text) {
@@ -78,24 +92,6 @@ bool is_default_state(const WindowGeometry& s) {
     return s.width == 0 && s.height == 0 && s.x == 0 && s.y == 0 && s.prev_x == 0 && s.prev_y == 0 &&
            !s.maximized && s.visible && s.decorated && !s.fullscreen;
 }
-
-namespace {
-
-std::int64_t shared_length(std::int64_t start, std::int64_t length, std::int64_t other_start, std::int64_t other_length) {
-    return std::max<std::int64_t>(0, std::min(start + length, other_start + other_length) - std::max(start, other_start));
-}
-
-std::int64_t shared_area(const WindowGeometry& s, const MonitorArea& m) {
-    return shared_length(s.x, s.width, m.x, m.width) * shared_length(s.y, s.height, m.y, m.height);
-}
-
-// The start that puts a span of `length` inside the extent, as near to `start` as it can be.
-std::int32_t moved_inside(std::int32_t start, std::uint32_t length, std::int32_t extent_start, std::uint32_t extent) {
-    const std::int64_t last = std::int64_t(extent_start) + extent - length;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(start, extent_start, std::max<std::int64_t>(extent_start, last)));
-}
-
-}  // namespace
 
 bool meets_a_monitor(const WindowGeometry& s, const std::vector<MonitorArea>& monitors) {
     return std::any_of(monitors.begin(), monitors.end(), [&](const MonitorArea& m) { return shared_area(s, m) > 0; });
