@@ -4,7 +4,7 @@ import { join } from "node:path";
 
 import { describe, expect, it } from "vitest";
 
-import { homePerTest } from "./harness";
+import { homePerTest, startProgram } from "./harness";
 import { request } from "./page";
 
 const START_BANNER = "================ Application starts ================";
@@ -30,12 +30,15 @@ describe("the page in the program's window", () => {
   });
 
   it("logs the closing banner and blank lines when the window closes", async () => {
-    const program = await run.start();
-    const { driver } = program;
+    run.program = await startProgram(run.home, { recordExitCode: true });
+    const { driver } = run.program;
+    // The configuration page registers no abort procedure, unlike the summary page's import.
+    await driver.get("app://localhost/config");
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
-    // The close request goes to the page first; the page then closes the window itself.
+    // The close request goes to the page first; the page then closes the window itself, and the
+    // program ends without the session's help.
     await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
-    await run.stop();
+    expect(await run.program.exitCode()).toBe(0);
     const log = logFile();
     expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
     expect(log).not.toMatch(/abort \d+ procedures:/);
