@@ -29,7 +29,8 @@ struct Direct {
 
 SqlHost::SqlHost(const std::filesystem::path& file)
     : address_(address_of(file)), test_([this](AppBuilder& b) {
-          b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}});
+          b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}},
+                                SchemaAdditions{{address_, report_database_additions()}});
       }) {}
 
 void SqlHost::load() { EXPECT_EQ(test_.ok("sql|load", {{"db", address_}}), address_); }
