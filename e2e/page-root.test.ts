@@ -19,7 +19,9 @@ describe("the page in the program's window", () => {
     const program = await run.start();
     const { driver } = program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
-    expect(logFile()).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`));
+    // The host answers a log line once it has taken it; the file follows a moment later.
+    const banner = new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`);
+    await driver.wait(async () => banner.test(logFile()), 10_000);
   });
 
   it("shows Not found for a path that is no page", async () => {
@@ -34,7 +36,7 @@ describe("the page in the program's window", () => {
     const { driver } = program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
     // The close request goes to the page first; the page then closes the window itself.
-    await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
+    await driver.executeScript(`window.__VARDEKO_INVOKE__("window|close", "{}")`);
     await run.stop();
     const log = logFile();
     expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
