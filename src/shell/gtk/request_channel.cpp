@@ -3,12 +3,11 @@
 #include <gio/gunixfdlist.h>
 #include <glib-unix.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
 
+#include "shell/gtk/channel_connection.h"
 #include "shell/host.h"
 #include "shell/logging.h"
 #include "web_extension/channel_frames.h"
@@ -16,92 +15,6 @@
 namespace vardeko {
 
 namespace {
-
-using channel::AnswerKind;
-
-// A page that takes no answer for this long has hung; its connection is dropped.
-constexpr int kSendTimeoutSeconds = 10;
-
-// The host's end of one socket. Answers may come from any thread; reading is the main thread's.
-class Connection {
-public:
-    explicit Connection(int fd) : fd_(fd) {
-        const timeval timeout{kSendTimeoutSeconds, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    }
-    ~Connection() { ::close(fd_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    void answer(std::uint32_t id, const Outcome& outcome) {
-        std::string text;
-        std::string_view data;
-        AnswerKind kind = AnswerKind::Json;
-        if (auto* failure = std::get_if<Failure>(&outcome)) {
-            kind = AnswerKind::Failure;
-            data = failure->message;
-        } else if (auto* bytes = std::get_if<Bytes>(&outcome)) {
-            kind = AnswerKind::Bytes;
-            data = std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        } else if (auto* written = std::get_if<JsonText>(&outcome)) {
-            data = written->text;
-        } else {
-            text = std::get<Json>(outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
-            data = text;
-        }
-        send(channel::encode_answer(id, kind, data));
-    }
-
-    // Ends the connection for both sides; answers still on their way are dropped.
-    void shut() {
-        std::lock_guard guard(write_lock_);
-        closed_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-    }
-
-private:
-    void send(const channel::Bytes& frame) {
-        std::lock_guard guard(write_lock_);
-        std::size_t sent = 0;
-        while (!closed_ && sent < frame.size()) {
-            const ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-            if (n > 0) {
-                sent += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EINTR) {
-                // Gone, or hung past the time-out: the page cannot take answers any more.
-                closed_ = true;
-                ::shutdown(fd_, SHUT_RDWR);
-            }
-        }
-    }
-
-    const int fd_;
-    std::mutex write_lock_;
-    bool closed_ = false;
-};
-
-// Answers a request exactly once: a reply dropped without an answer fails the request, so no
-// Promise in the page waits for ever.
-class PendingAnswer {
-public:
-    PendingAnswer(std::shared_ptr<Connection> connection, std::uint32_t id)
-        : connection_(std::move(connection)), id_(id) {}
-    ~PendingAnswer() {
-        if (!answered_) connection_->answer(id_, Failure{"the host dropped the request unanswered"});
-    }
-    PendingAnswer(const PendingAnswer&) = delete;
-    PendingAnswer& operator=(const PendingAnswer&) = delete;
-
-    void finish(const Outcome& outcome) {
-        answered_ = true;
-        connection_->answer(id_, outcome);
-    }
-
-private:
-    std::shared_ptr<Connection> connection_;
-    std::uint32_t id_;
-    bool answered_ = false;
-};
 
 // One web view's channel: the connection its page holds now (a restarted web process asks for a
 // new one, which replaces it) and the main-loop watch that reads its requests. Shared by the view's
@@ -119,7 +32,7 @@ public:
         int ends[2];
         if (view_ == nullptr || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
         drop();
-        connection_ = std::make_shared<Connection>(ends[0]);
+        connection_ = std::make_shared<ChannelConnection>(ends[0]);
         watch_ = g_unix_fd_add_full(G_PRIORITY_DEFAULT, ends[0], GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                     on_readable, new std::shared_ptr<ViewChannel>(shared_from_this()),
                                     [](gpointer data) { delete static_cast<std::shared_ptr<ViewChannel>*>(data); });
@@ -172,7 +85,7 @@ private:
         return false;
     }
 
-    void dispatch(const std::shared_ptr<Connection>& connection, channel::RequestFrame frame) {
+    void dispatch(const std::shared_ptr<ChannelConnection>& connection, channel::RequestFrame frame) {
         auto pending = std::make_shared<PendingAnswer>(connection, frame.id);
         Reply answer([pending](Outcome outcome) { pending->finish(outcome); });
         Request request;
@@ -193,7 +106,7 @@ private:
     Host& host_;
     const std::string window_label_;
     WebKitWebView* view_;
-    std::shared_ptr<Connection> connection_;
+    std::shared_ptr<ChannelConnection> connection_;
     guint watch_ = 0;
     channel::FrameReader incoming_;
 };
