@@ -1,6 +1,5 @@
 // Who decides when the window closes: the page, while it has a close-request registration; and the
 // program's end once the window is gone.
-import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 
@@ -8,7 +7,7 @@ import type { WebDriver } from "selenium-webdriver";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { askToClose, eventually, windowExists, windowsOfClass } from "./desktop";
-import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { makeTempHome, startProgram, webProcessesOf, type RunningProgram, type TempHome } from "./harness";
 import { listen, receivedAtLeast, request, sendLast, type Registration } from "./page";
 
 const closeWindow = ["window|close", { label: "main" }] as const;
@@ -43,9 +42,10 @@ async function closeOnNextRequest(driver: WebDriver, registration: Registration)
 }
 
 // Ends the web view's page process, as a crash would; the window stays.
-function endWebProcess(program: RunningProgram): void {
-  const web = execFileSync("pgrep", ["-P", String(program.pid), "^WebKitWebProces"]).toString().trim();
-  process.kill(Number(web), "SIGKILL");
+function endWebProcess(home: TempHome): void {
+  const web = webProcessesOf(home);
+  if (web.length === 0) throw new Error("no web process found for the program");
+  for (const pid of web) process.kill(pid, "SIGKILL");
 }
 
 describe("closing the window", () => {
@@ -93,7 +93,7 @@ describe("closing the window", () => {
 
   it.each([
     ["was reloaded", () => program.driver.navigate().refresh()],
-    ["lost its process", async () => endWebProcess(program)],
+    ["lost its process", async () => endWebProcess(home)],
   ])("closes at once when the page that registered %s", async (_what, replacePage) => {
     await closeRequests(program.driver);
     // Looked up first: while the page's process ends, its windows come and go under a search.

@@ -1,6 +1,6 @@
 // Starts the real program under the WebKit WebDriver with a temporary home, and drives its page.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -16,6 +16,23 @@ export interface TempHome {
   dataFolder: string;
   env: NodeJS.ProcessEnv;
   remove(): void;
+}
+
+/**
+ * The web processes that a program started in this home: found by their environment, since inside
+ * a sandbox the web process is no child of the program, and outside one it is.
+ */
+export function webProcessesOf(home: TempHome): number[] {
+  const pids: number[] = [];
+  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${entry}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      if (readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`HOME=${home.path}`)) pids.push(Number(entry));
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return pids;
 }
 
 export function makeTempHome(): TempHome {
