@@ -1,7 +1,7 @@
 // Import rate in the real program: the page's ReportProcessor, bundled and run in the program's web
 // view, imports 1,000 generated report files of 10 records; beside it, in the same run, SQLite alone
-// stores the same rows (one transaction per report, write-ahead log, full sync). Rounds alternate
-// program and reference; then the same import into a database that already holds 100,000 reports.
+// stores the same rows (one transaction per report, write-ahead log, full sync), and the program
+// imports the same files into a database that already holds 100,000 reports.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -110,18 +110,20 @@ function describeRequests(figures: ImportFigures): string[] {
 it(`imports ${FILES} report files of ${RECORDS} records in the program`, async () => {
   const bundle = await pageBundle();
   const empty: RoundFigures[] = [];
+  const stored: RoundFigures[] = [];
+  // Each round imports into an empty database and into one holding STORED reports, one after the
+  // other, so that both see the same machine.
   for (let round = 1; round <= ROUNDS; round++) {
-    const figures = await importInProgram(bundle);
-    empty.push(figures);
-    console.log(describeRound(`round ${round}, empty database`, figures));
+    empty.push(await importInProgram(bundle));
+    console.log(describeRound(`round ${round}, empty database`, empty[empty.length - 1]));
+    stored.push(await importInProgram(bundle, STORED));
+    console.log(describeRound(`round ${round}, ${STORED} reports stored`, stored[stored.length - 1]));
   }
   console.log(describeRequests(empty[empty.length - 1]).join("\n"));
-  const rates = empty.map((f) => f.files / f.seconds);
-  const ratios = empty.map((f) => f.files / f.seconds / f.referenceRate!);
-  console.log(`median: ${median(rates).toFixed(1)} report files/s (goal 150, stretch 300), ratio to sqlite3 ${median(ratios).toFixed(3)} (goal 0.08)`);
-
-  const stored = await importInProgram(bundle, STORED);
-  const storedRate = stored.files / stored.seconds;
-  console.log(describeRound(`with ${STORED} reports stored`, stored));
-  console.log(`rate with ${STORED} stored / empty (median): ${(storedRate / median(rates)).toFixed(3)} (goal at least 0.9)`);
+  const rate = (figures: RoundFigures) => figures.files / figures.seconds;
+  const emptyRate = median(empty.map(rate));
+  const ratio = median(empty.map((f) => rate(f) / f.referenceRate!));
+  console.log(`median: ${emptyRate.toFixed(1)} report files/s (goal 150, stretch 300), ratio to sqlite3 ${ratio.toFixed(3)} (goal 0.08)`);
+  const storedRate = median(stored.map(rate));
+  console.log(`median with ${STORED} stored: ${storedRate.toFixed(1)} report files/s, ${(storedRate / emptyRate).toFixed(3)} of the empty database's (goal at least 0.9)`);
 }, 1_800_000);
