@@ -2,6 +2,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
+import { By } from "selenium-webdriver";
 import { describe, expect, it } from "vitest";
 
 import { homePerTest } from "./harness";
@@ -35,11 +36,13 @@ describe("the page in the program's window", () => {
     const program = await run.start();
     const { driver } = program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
+    // Once the summary page shows, its import's abort procedure is registered.
+    await driver.wait(async () => (await driver.findElements(By.linkText("Configure"))).length > 0, 10_000);
     // The close request goes to the page first; the page then closes the window itself.
     await driver.executeScript(`window.__VARDEKO_INVOKE__("window|close", "{}")`);
     await run.stop();
     const log = logFile();
     expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
-    expect(log).not.toMatch(/abort \d+ procedures:/);
+    expect(log).toContain("[INFO][webview::unknown] abort 1 procedures:\n");
   });
 });
