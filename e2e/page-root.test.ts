@@ -42,7 +42,9 @@ describe("the page in the program's window", () => {
     await driver.executeScript(`window.__VARDEKO_INVOKE__("window|close", "{}")`);
     await run.stop();
     const log = logFile();
-    expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
-    expect(log).toContain("[INFO][webview::unknown] abort 1 procedures:\n");
+    // The summary page, shown at "/", guards its import with the one abort procedure.
+    expect(log).toMatch(
+      new RegExp(`\\] abort 1 procedures:\\n.*\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`),
+    );
   });
 });
