@@ -31,7 +31,7 @@ async function openPageWithoutScript(driver: WebDriver): Promise<void> {
 async function closeOnNextRequest(driver: WebDriver, registration: Registration): Promise<void> {
   await driver.executeScript(
     `const [handler, event, eventId] = arguments;
-    const post = (name, args) => window.webkit.messageHandlers.vardeko.postMessage({ name, args: JSON.stringify(args) });
+    const post = (name, args) => window.__VARDEKO_INVOKE__(name, JSON.stringify(args));
     window.__VARDEKO_CALLBACKS__.set(handler, () => {
       post("event|unlisten", { event, eventId });
       post("window|close", { label: "main" });

@@ -21,7 +21,9 @@ describe("the page in the program's window", () => {
     const program = await run.start();
     const { driver } = program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
-    expect(logFile()).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`));
+    // The host answers a log line once it has taken it; the file follows a moment later.
+    const banner = new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`);
+    await driver.wait(async () => banner.test(logFile()), 10_000);
   });
 
   it("shows Not found for a path that is no page", async () => {
@@ -44,7 +46,7 @@ describe("the page in the program's window", () => {
     await waitForLog(run.home, shownLine);
     // The close request goes to the page first; the page then closes the window itself, and the
     // program ends without the session's help.
-    await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
+    await driver.executeScript(`window.__VARDEKO_INVOKE__("window|close", "{}")`);
     expect(await run.program.exitCode()).toBe(0);
     const log = logFile();
     expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));

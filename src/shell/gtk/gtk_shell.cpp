@@ -5,6 +5,7 @@
 #include "shell/gtk/exit_signals.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/page_scheme.h"
+#include "shell/gtk/request_channel.h"
 #include "shell/logging.h"
 #include "shell/page_origin.h"
 
@@ -84,6 +85,7 @@ void GtkShell::create_web_context() {
     webkit_web_context_set_preferred_languages(web_context_, reinterpret_cast<const gchar* const*>(languages->pdata));
     g_ptr_array_unref(languages);
     register_page_scheme(web_context_, *context_.embedded_files);
+    if (const auto& program_folder = host_.folders().resource) load_channel_extension(web_context_, *program_folder);
 
     if (!automation_) return;
     webkit_web_context_set_automation_allowed(web_context_, TRUE);

@@ -40,8 +40,12 @@ struct Direct {
 
 SqlHost::SqlHost(const std::filesystem::path& file)
     : address_(address_of(file)),
-      test_([this](AppBuilder& b) { b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}}); },
-            [file](const KnownFolders& folders) { link_into_config_folder(file, folders); }) {}
+      test_(
+          [this](AppBuilder& b) {
+              b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}},
+                                    SchemaAdditions{{address_, report_database_additions()}});
+          },
+          [file](const KnownFolders& folders) { link_into_config_folder(file, folders); }) {}
 
 void SqlHost::load() { EXPECT_EQ(test_.ok("sql|load", {{"db", address_}}), address_); }
 
