@@ -1,0 +1,122 @@
+// The records of the selected domain over a range of days, one per line, and their CSV export.
+import { createMemo, createSignal, For, Show, useContext } from "solid-js";
+
+import { ConfigContext } from "../foundation/config-context";
+import { I18nContext } from "../foundation/i18n-context";
+import { Util } from "../foundation/util";
+import type { ReportRow } from "../report/rows";
+import { exportCsv, type TableText } from "./csv-export";
+import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
+import { datedTableRows, processedFolderOf, rowsInRange, type ReportTableRow, type TableStyle } from "./table-rows";
+
+export interface ReportTableProps {
+  reports: readonly ReportRow[];
+  /** The page's fixed "today". */
+  dateNow: Date;
+  domainToShow: string;
+  tableStyle: TableStyle;
+}
+
+const DATE_FORMAT = "yyyy-MM-dd";
+
+const authCell = (evaluated: string | null, auth: string | undefined) => `${evaluated ?? ""} (${auth ?? ""})`;
+
+function TableLine(props: { row: ReportTableRow; showsSender: boolean }) {
+  return (
+    <tr>
+      <td>{Util.makeLocalTimeStringFromTimestamp(props.row.representingTime, DATE_FORMAT)}</td>
+      <td>{props.row.orgName}</td>
+      <Show when={props.showsSender}>
+        <td>{props.row.ipAddr}</td>
+      </Show>
+      <td>{props.row.nMail}</td>
+      <td title={props.row.reason ?? undefined}>{props.row.disposition}</td>
+      <td>{authCell(props.row.DKIMevaluated, props.row.DKIMAuth)}</td>
+      <td>{authCell(props.row.SPFevaluated, props.row.SPFAuth)}</td>
+    </tr>
+  );
+}
+
+export function ReportTable(props: ReportTableProps) {
+  const configContext = useContext(ConfigContext);
+  const i18n = useContext(I18nContext);
+  const text: TableText = (english) => i18n.t(english, "Table");
+
+  // Set once, when the view is entered; a later change of the days shown leaves it.
+  const initial = defaultRange(props.dateNow, configContext?.config.daysToShow);
+  const [rangeFrom, setRangeFrom] = createSignal(initial.from);
+  const [rangeTo, setRangeTo] = createSignal(initial.to);
+
+  // Mapping and sorting follow the records and the folder only; a new range just filters, so the
+  // lines still listed keep their rows and their elements.
+  const datedRows = createMemo(() =>
+    datedTableRows(props.reports, processedFolderOf(configContext?.config.configOnDomain, props.domainToShow)),
+  );
+  const tableRows = createMemo(() => rowsInRange(datedRows(), { from: rangeFrom(), to: rangeTo() }));
+  const showsSender = () => props.tableStyle === "out-of-config";
+
+  const changeFrom = (value: string) => {
+    const date = dateOfInput(value);
+    console.log(`start date : ${date}`);
+    setRangeFrom(date);
+  };
+  const changeTo = (value: string) => {
+    const date = dateOfInput(value);
+    console.log(`end date : ${date}`);
+    setRangeTo(date);
+  };
+  const saveCsv = () => {
+    exportCsv(tableRows, text).catch((error) => console.error(`[ReportTable] CSV export: ${Util.errorInfo(error)}`));
+  };
+
+  return (
+    <div class="grow shrink min-h-0 flex flex-col gap-y-2 h-full">
+      <div class="border-b-2 grow-0 shrink-0 flex flex-row justify-between">
+        <h2 class="text-lg">{text("Report Table")}</h2>
+        <button class="px-2 mb-2 border-2 rounded hover:bg-gray-950" onClick={saveCsv}>
+          CSV
+        </button>
+      </div>
+      <div class="grow-0 shrink-0 flex flex-row gap-x-2 justify-stretch">
+        <div class="grow shrink">
+          <label for="date-from">{text("From")}</label>
+          <input
+            type="date"
+            id="date-from"
+            class="mx-2 border-2 rounded"
+            value={inputTextOf(rangeFrom())}
+            onChange={(event) => changeFrom(event.currentTarget.value)}
+          />
+        </div>
+        <div class="grow shrink">
+          <label for="date-to">{text("To")}</label>
+          <input
+            type="date"
+            id="date-to"
+            class="mx-2 border-2 rounded"
+            value={inputTextOf(rangeTo())}
+            onChange={(event) => changeTo(event.currentTarget.value)}
+          />
+        </div>
+      </div>
+      <div class="h-full grow shrink overflow-auto">
+        <table class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1">
+          <tbody>
+            <tr>
+              <th>{text("Date")}</th>
+              <th>{text("Reported by")}</th>
+              <Show when={showsSender()}>
+                <th>{text("IP address of the sender")}</th>
+              </Show>
+              <th>{text("# of mails")}</th>
+              <th>{text("Disposition")}</th>
+              <th>{text("DKIM result")}</th>
+              <th>{text("SPF result")}</th>
+            </tr>
+            <For each={tableRows()}>{(row) => <TableLine row={row} showsSender={showsSender()} />}</For>
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
