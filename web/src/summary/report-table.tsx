@@ -37,6 +37,22 @@ function TableLine(props: { row: ReportTableRow; showsSender: boolean }) {
   );
 }
 
+/** A labelled date input that shows the day, or nothing for an invalid date, and passes on the text chosen. */
+function DayInput(props: { id: string; label: string; day: Date; onDay: (value: string) => void }) {
+  return (
+    <div class="grow shrink">
+      <label for={props.id}>{props.label}</label>
+      <input
+        type="date"
+        id={props.id}
+        class="mx-2 border-2 rounded"
+        value={inputTextOf(props.day)}
+        onChange={(event) => props.onDay(event.currentTarget.value)}
+      />
+    </div>
+  );
+}
+
 export function ReportTable(props: ReportTableProps) {
   const configContext = useContext(ConfigContext);
   const i18n = useContext(I18nContext);
@@ -55,15 +71,11 @@ export function ReportTable(props: ReportTableProps) {
   const tableRows = createMemo(() => rowsInRange(datedRows(), { from: rangeFrom(), to: rangeTo() }));
   const showsSender = () => props.tableStyle === "out-of-config";
 
-  const changeFrom = (value: string) => {
-    const date = dateOfInput(value);
-    console.log(`start date : ${date}`);
-    setRangeFrom(date);
-  };
-  const changeTo = (value: string) => {
-    const date = dateOfInput(value);
-    console.log(`end date : ${date}`);
-    setRangeTo(date);
+  // The console line names the day chosen, or "Invalid Date" for a cleared input.
+  const choose = (consoleLabel: string, setDay: (day: Date) => void) => (value: string) => {
+    const day = dateOfInput(value);
+    console.log(`${consoleLabel} : ${day}`);
+    setDay(day);
   };
   const saveCsv = () => {
     exportCsv(tableRows, text).catch((error) => console.error(`[ReportTable] CSV export: ${Util.errorInfo(error)}`));
@@ -78,26 +90,8 @@ export function ReportTable(props: ReportTableProps) {
         </button>
       </div>
       <div class="grow-0 shrink-0 flex flex-row gap-x-2 justify-stretch">
-        <div class="grow shrink">
-          <label for="date-from">{text("From")}</label>
-          <input
-            type="date"
-            id="date-from"
-            class="mx-2 border-2 rounded"
-            value={inputTextOf(rangeFrom())}
-            onChange={(event) => changeFrom(event.currentTarget.value)}
-          />
-        </div>
-        <div class="grow shrink">
-          <label for="date-to">{text("To")}</label>
-          <input
-            type="date"
-            id="date-to"
-            class="mx-2 border-2 rounded"
-            value={inputTextOf(rangeTo())}
-            onChange={(event) => changeTo(event.currentTarget.value)}
-          />
-        </div>
+        <DayInput id="date-from" label={text("From")} day={rangeFrom()} onDay={choose("start date", setRangeFrom)} />
+        <DayInput id="date-to" label={text("To")} day={rangeTo()} onDay={choose("end date", setRangeTo)} />
       </div>
       <div class="h-full grow shrink overflow-auto">
         <table class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1">
