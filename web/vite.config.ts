@@ -24,5 +24,10 @@ export default defineConfig({
   },
   test: {
     environment: "jsdom",
+    setupFiles: ["test/setup.ts"],
+    // Page tests talk to a real host process; on a loaded or two-core machine its answers take
+    // longer than the defaults allow, and a slow answer is no fault of the page.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });
