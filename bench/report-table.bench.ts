@@ -4,11 +4,10 @@
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 
-import { By, until, type WebDriver } from "selenium-webdriver";
 import { it } from "vitest";
 
-import { focusWindowNamed, typeKeys } from "../e2e/desktop";
-import { makeTempHome, startProgram } from "../e2e/harness";
+import { makeTempHome, startProgram, type RunningProgram } from "../e2e/harness";
+import { saveAs } from "../e2e/save-dialog";
 import { localMidnightSeconds, storeManyRecords, writeSettings } from "../e2e/stored-reports";
 
 const GOAL_MS = 500;
@@ -56,6 +55,8 @@ const measureShow = `
 const watchExport = `
   const channel = window.webkit.messageHandlers.vardeko;
   const post = channel.postMessage.bind(channel);
+  // Held, so that the wrapper with the marks stays the one the page is given.
+  window.__benchChannel = channel;
   window.__benchExport = {};
   channel.postMessage = (message) => {
     const marks = window.__benchExport;
@@ -68,11 +69,12 @@ const watchExport = `
   };
 `;
 
-async function measureExport(driver: WebDriver, path: string): Promise<{ build: number; write: number }> {
+type Driver = RunningProgram["driver"];
+
+async function measureExport(driver: Driver, path: string): Promise<{ build: number; write: number }> {
   await driver.executeScript(watchExport);
-  await driver.findElement(By.xpath('//button[normalize-space()="CSV"]')).click();
-  await focusWindowNamed("Save As");
-  await typeKeys({ text: path }, "Return");
+  await driver.executeScript(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "CSV").click()`);
+  await saveAs(path);
   let marks: { chosen?: number; posted?: number; written?: number } = {};
   await driver.wait(async () => (marks = await driver.executeScript("return window.__benchExport")).written !== undefined, 120_000);
   return { build: marks.posted! - marks.chosen!, write: marks.written! - marks.posted! };
@@ -86,7 +88,8 @@ async function benchTable(count: number): Promise<void> {
   const program = await startProgram(home);
   const driver = program.driver;
   await driver.manage().setTimeouts({ script: 280_000 });
-  const loaded = () => driver.wait(until.elementLocated(By.css("#report-control-elements select")), 280_000);
+  const loaded = () =>
+    driver.wait(async () => driver.executeScript(`return document.querySelector("#report-control-elements select") !== null`), 280_000);
   try {
     await loaded();
     const begin = localMidnightSeconds(-2);
@@ -100,8 +103,10 @@ async function benchTable(count: number): Promise<void> {
       results_dkim_json: '[{"domain":"example.org","result":"fail"}]', results_spf_json: '[{"domain":"example.org","result":"pass"}]',
     };
     await storeManyRecords(driver, file, record, count);
+    const reading = Date.now();
     await driver.navigate().refresh();
     await loaded();
+    console.log(`${count} records stored, imported and read back by the page in ${Date.now() - reading} ms`);
     const show = (await driver.executeAsyncScript(measureShow, "Report Table")) as ShowTiming | string;
     if (typeof show === "string") throw new Error(show);
     console.log(

@@ -7,8 +7,9 @@ import { join } from "node:path";
 import { By, until, type WebDriver } from "selenium-webdriver";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
-import { eventually, focusWindowNamed, run, typeKeys } from "./desktop";
+import { eventually, focusWindowNamed, typeKeys } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { localMidnightSeconds, storeReport, writeSettings, type StoredFile, type StoredRecord } from "./stored-reports";
 
 const pad = (n: number, width = 2) => String(n).padStart(width, "0");
@@ -87,17 +88,20 @@ const CSV_HEADING =
   "Date (representative),Date (begin),Date (end),File name,Reported by,IP address of the sender,# of mails," +
   "Disposition,Reason for disposition,DKIM Evaluated,DKIM auth result,SPF Evaluated,SPF auth result";
 
-// What the page sees of the host's channel: every request it posts, recorded before it goes out.
+// What the page sees of the host's channel: every request it posts from now on, recorded before it goes out.
 const recordChannel = `
   const channel = window.webkit.messageHandlers.vardeko;
-  const post = channel.postMessage.bind(channel);
   window.__e2ePosted = [];
-  channel.postMessage = (message) => { window.__e2ePosted.push(message); return post(message); };
+  if (!channel.__e2eRecording) {
+    const post = channel.postMessage.bind(channel);
+    channel.postMessage = (message) => { window.__e2ePosted.push(message); return post(message); };
+    channel.__e2eRecording = true;
+    // Held, so that the wrapper with the recording stays the one the page is given.
+    window.__e2eChannel = channel;
+  }
 `;
 const postedRequests = (driver: WebDriver): Promise<{ name: string; args: string }[]> =>
   driver.executeScript("return window.__e2ePosted.map(({ name, args }) => ({ name, args }))");
-
-const saveDialogShown = async () => (await run("xdotool", ["search", "--onlyvisible", "--name", "^Save As$"])).out.trim() !== "";
 
 const tableLines = (driver: WebDriver): Promise<string[][]> =>
   driver.executeScript(`return [...document.querySelectorAll("table tr")].map((line) => [...line.children].map((cell) => cell.textContent))`);
@@ -165,14 +169,11 @@ describe("the report tables", () => {
     ]);
   });
 
-  async function saveAs(typed: string): Promise<void> {
-    await driver.findElement(By.xpath('//button[normalize-space()="CSV"]')).click();
-    await focusWindowNamed("Save As");
-    await typeKeys({ text: typed }, "Return");
-  }
+  const clickCsv = () => driver.findElement(By.xpath('//button[normalize-space()="CSV"]')).click();
 
   it("saves the lines it lists as the CSV file chosen in the save dialog", async () => {
     await showView("Report Table");
+    await clickCsv();
     await saveAs(join(outside, "table"));
     const saved = join(outside, "table.csv");
     expect(await eventually(async () => readdirSync(outside).includes("table.csv"))).toBe(true);
@@ -190,11 +191,10 @@ describe("the report tables", () => {
   it("writes nothing when the dialog is cancelled", async () => {
     await showView("Report Table (out of config)");
     await driver.executeScript(recordChannel);
-    await driver.findElement(By.xpath('//button[normalize-space()="CSV"]')).click();
-    await focusWindowNamed("Save As");
-    await typeKeys({ text: join(outside, "cancelled") }, "Escape");
-    expect(await eventually(async () => !(await saveDialogShown()))).toBe(true);
+    await clickCsv();
+    await cancelSaveDialog();
     // A later export is written; had the cancelled one written, its request would stand before it.
+    await clickCsv();
     await saveAs(join(outside, "after"));
     expect(await eventually(async () => readdirSync(outside).includes("after.csv"))).toBe(true);
     expect(readdirSync(outside)).toEqual(["after.csv"]);
@@ -209,6 +209,7 @@ describe("the report tables", () => {
     await showView("Report Table");
     await driver.executeScript(recordChannel);
     // No one may create files in /proc, whatever the user's rights.
+    await clickCsv();
     await saveAs("/proc/vardeko-table");
     await focusWindowNamed("Error");
     const posted = await postedRequests(driver);

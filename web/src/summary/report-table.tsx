@@ -1,5 +1,5 @@
 // The records of the selected domain over a range of days, one per line, and their CSV export.
-import { createMemo, createSignal, For, Show, useContext } from "solid-js";
+import { createMemo, createSignal, For, useContext } from "solid-js";
 
 import { ConfigContext } from "../foundation/config-context";
 import { I18nContext } from "../foundation/i18n-context";
@@ -21,18 +21,25 @@ const DATE_FORMAT = "yyyy-MM-dd";
 
 const authCell = (evaluated: string | null, auth: string | undefined) => `${evaluated ?? ""} (${auth ?? ""})`;
 
+// A line's row never changes (a new row gets a new line), so its cells are made once, without effects:
+// with every line of the range on screen, that is most of the work of showing the table.
 function TableLine(props: { row: ReportTableRow; showsSender: boolean }) {
+  const row = props.row;
+  const day = Util.makeLocalTimeStringFromTimestamp(row.representingTime, DATE_FORMAT);
+  const { orgName, ipAddr, nMail, disposition } = row;
+  const reason = row.reason ?? undefined;
+  const dkim = authCell(row.DKIMevaluated, row.DKIMAuth);
+  const spf = authCell(row.SPFevaluated, row.SPFAuth);
+  const sender = props.showsSender ? <td>{ipAddr}</td> : null;
   return (
     <tr>
-      <td>{Util.makeLocalTimeStringFromTimestamp(props.row.representingTime, DATE_FORMAT)}</td>
-      <td>{props.row.orgName}</td>
-      <Show when={props.showsSender}>
-        <td>{props.row.ipAddr}</td>
-      </Show>
-      <td>{props.row.nMail}</td>
-      <td title={props.row.reason ?? undefined}>{props.row.disposition}</td>
-      <td>{authCell(props.row.DKIMevaluated, props.row.DKIMAuth)}</td>
-      <td>{authCell(props.row.SPFevaluated, props.row.SPFAuth)}</td>
+      <td>{day}</td>
+      <td>{orgName}</td>
+      {sender}
+      <td>{nMail}</td>
+      <td title={reason}>{disposition}</td>
+      <td>{dkim}</td>
+      <td>{spf}</td>
     </tr>
   );
 }
@@ -69,7 +76,8 @@ export function ReportTable(props: ReportTableProps) {
     datedTableRows(props.reports, processedFolderOf(configContext?.config.configOnDomain, props.domainToShow)),
   );
   const tableRows = createMemo(() => rowsInRange(datedRows(), { from: rangeFrom(), to: rangeTo() }));
-  const showsSender = () => props.tableStyle === "out-of-config";
+  // Fixed for the table's life: each view makes a table of its own.
+  const showsSender = props.tableStyle === "out-of-config";
 
   // The console line names the day chosen, or "Invalid Date" for a cleared input.
   const choose = (consoleLabel: string, setDay: (day: Date) => void) => (value: string) => {
@@ -99,15 +107,13 @@ export function ReportTable(props: ReportTableProps) {
             <tr>
               <th>{text("Date")}</th>
               <th>{text("Reported by")}</th>
-              <Show when={showsSender()}>
-                <th>{text("IP address of the sender")}</th>
-              </Show>
+              {showsSender ? <th>{text("IP address of the sender")}</th> : null}
               <th>{text("# of mails")}</th>
               <th>{text("Disposition")}</th>
               <th>{text("DKIM result")}</th>
               <th>{text("SPF result")}</th>
             </tr>
-            <For each={tableRows()}>{(row) => <TableLine row={row} showsSender={showsSender()} />}</For>
+            <For each={tableRows()}>{(row) => <TableLine row={row} showsSender={showsSender} />}</For>
           </tbody>
         </table>
       </div>
