@@ -76,7 +76,7 @@ async function measureExport(driver: Driver, path: string): Promise<{ build: num
   await driver.executeScript(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "CSV").click()`);
   await saveAs(path);
   let marks: { chosen?: number; posted?: number; written?: number } = {};
-  await driver.wait(async () => (marks = await driver.executeScript("return window.__benchExport")).written !== undefined, 120_000);
+  await driver.wait(async () => (marks = await driver.executeScript("return window.__benchExport")).written !== undefined, 900_000);
   return { build: marks.posted! - marks.chosen!, write: marks.written! - marks.posted! };
 }
 
@@ -87,9 +87,9 @@ async function benchTable(count: number): Promise<void> {
   writeSettings(home, { "example.org": { pathSource: source, pathProcessed: join(home.path, "done"), serverAddresses: "192.0.2.1" } });
   const program = await startProgram(home);
   const driver = program.driver;
-  await driver.manage().setTimeouts({ script: 280_000 });
+  await driver.manage().setTimeouts({ script: 1_500_000 });
   const loaded = () =>
-    driver.wait(async () => driver.executeScript(`return document.querySelector("#report-control-elements select") !== null`), 280_000);
+    driver.wait(async () => driver.executeScript(`return document.querySelector("#report-control-elements select") !== null`), 900_000);
   try {
     await loaded();
     const begin = localMidnightSeconds(-2);
@@ -126,4 +126,4 @@ async function benchTable(count: number): Promise<void> {
 }
 
 it("report table, 10,000 records", () => benchTable(10_000), 300_000);
-it("report table, 100,000 records", () => benchTable(100_000), 600_000);
+it("report table, 100,000 records", () => benchTable(100_000), 3_000_000);

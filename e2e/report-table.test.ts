@@ -114,9 +114,16 @@ describe("the report tables", () => {
   let outside: string;
 
   const waitForLoadedPage = () => driver.wait(until.elementLocated(By.css("#report-control-elements select")), 30_000);
-  async function showView(item: string): Promise<void> {
+  async function chooseMenuItem(item: string): Promise<void> {
     await driver.findElement(By.css("div.absolute.z-20 > button")).click();
     await driver.findElement(By.xpath(`//div[@id="menu-contents"]/button[normalize-space()=${JSON.stringify(item)}]`)).click();
+    // The menu closes once the page has taken the choice.
+    await driver.wait(async () => (await driver.findElements(By.id("menu-pane"))).length === 0, 10_000);
+  }
+  // Through the charts, so that the table is made anew, with the default range.
+  async function showView(item: string): Promise<void> {
+    await chooseMenuItem("Index Charts");
+    await chooseMenuItem(item);
     await driver.wait(until.elementLocated(By.id("date-from")), 10_000);
   }
 
@@ -167,6 +174,23 @@ describe("the report tables", () => {
       ["Date", "Reported by", "IP address of the sender", "# of mails", "Disposition", "DKIM result", "SPF result"],
       [dayText(-2), "receiver.example", "198.51.100.9", "7", "reject", "fail ()", "fail (softfail)"],
     ]);
+  });
+
+  // As the web view's date field hands a chosen day to the page: its value, then a change event.
+  const chooseDay = (id: string, day: string) =>
+    driver.executeScript(
+      `const input = document.getElementById(arguments[0]); input.value = arguments[1]; input.dispatchEvent(new Event("change", { bubbles: true }));`,
+      id,
+      day,
+    );
+
+  it("narrows the lines to the days chosen, read as local days by the web view", async () => {
+    await showView("Report Table");
+    await chooseDay("date-from", dayText(-1));
+    await chooseDay("date-to", dayText(-1));
+    expect((await tableLines(driver)).map((line) => line[1])).toEqual(["Reported by", 'other, "quoted" org']);
+    await chooseDay("date-from", "");
+    expect(await tableLines(driver)).toHaveLength(1);
   });
 
   const clickCsv = () => driver.findElement(By.xpath('//button[normalize-space()="CSV"]')).click();
