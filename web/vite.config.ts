@@ -29,5 +29,8 @@ export default defineConfig({
     // longer than the defaults allow, and a slow answer is no fault of the page.
     testTimeout: 30_000,
     hookTimeout: 30_000,
+    // The icons' package names its CommonJS build first, which loads Solid's server build beside the
+    // browser build the tests use; its module build goes through Vite like the page's own code.
+    alias: [{ find: /^phosphor-solid$/, replacement: "phosphor-solid/dist/index.esm.js" }],
   },
 });
