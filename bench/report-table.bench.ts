@@ -8,7 +8,8 @@ import { it } from "vitest";
 
 import { makeTempHome, startProgram, type RunningProgram } from "../e2e/harness";
 import { saveAs } from "../e2e/save-dialog";
-import { localMidnightSeconds, storeManyRecords, writeSettings } from "../e2e/stored-reports";
+import { writeSettings } from "../e2e/settings-file";
+import { localMidnightSeconds, storeManyRecords } from "../e2e/stored-reports";
 
 const GOAL_MS = 500;
 
@@ -84,7 +85,8 @@ async function benchTable(count: number): Promise<void> {
   const home = makeTempHome();
   const source = join(home.path, "in");
   mkdirSync(source);
-  writeSettings(home, { "example.org": { pathSource: source, pathProcessed: join(home.path, "done"), serverAddresses: "192.0.2.1" } });
+  const domain = { pathSource: source, pathProcessed: join(home.path, "done"), serverAddresses: "192.0.2.1" };
+  writeSettings(home, { configOnDomain: { "example.org": domain } });
   const program = await startProgram(home);
   const driver = program.driver;
   await driver.manage().setTimeouts({ script: 1_500_000 });

@@ -10,7 +10,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { eventually, focusWindowNamed, typeKeys } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { cancelSaveDialog, saveAs } from "./save-dialog";
-import { localMidnightSeconds, storeReport, writeSettings, type StoredFile, type StoredRecord } from "./stored-reports";
+import { writeSettings } from "./settings-file";
+import { localMidnightSeconds, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
+import { waitUntilLoaded } from "./summary-page";
 
 const pad = (n: number, width = 2) => String(n).padStart(width, "0");
 const localDay = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -113,7 +115,6 @@ describe("the report tables", () => {
   let processed: string;
   let outside: string;
 
-  const waitForLoadedPage = () => driver.wait(until.elementLocated(By.css("#report-control-elements select")), 30_000);
   async function chooseMenuItem(item: string): Promise<void> {
     await driver.findElement(By.css("div.absolute.z-20 > button")).click();
     await driver.findElement(By.xpath(`//div[@id="menu-contents"]/button[normalize-space()=${JSON.stringify(item)}]`)).click();
@@ -133,15 +134,17 @@ describe("the report tables", () => {
     mkdirSync(join(home.path, "reports", "in"), { recursive: true });
     mkdirSync(processed);
     writeSettings(home, {
-      "example.org": { pathSource: join(home.path, "reports", "in"), pathProcessed: processed, serverAddresses: OWN_SERVER },
+      configOnDomain: {
+        "example.org": { pathSource: join(home.path, "reports", "in"), pathProcessed: processed, serverAddresses: OWN_SERVER },
+      },
     });
     program = await startProgram(home);
     driver = program.driver;
-    await waitForLoadedPage();
+    await waitUntilLoaded(driver);
     await storeReport(driver, fileA, recordsA);
     await storeReport(driver, fileB, recordsB);
     await driver.navigate().refresh();
-    await waitForLoadedPage();
+    await waitUntilLoaded(driver);
   });
   afterAll(async () => {
     await program?.quit();

@@ -1,26 +1,9 @@
-// Settings and stored reports for end-to-end tests of the views: the settings file is written before
-// the program starts, the reports go into the report database through the page's own SQL requests.
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-
+// Stored reports for end-to-end tests of the views, put into the report database through the page's
+// own SQL requests.
 import type { WebDriver } from "selenium-webdriver";
 
 import type { ReportRow } from "../web/src/report/rows";
-import type { TempHome } from "./harness";
 import { request } from "./page";
-
-export interface DomainSettings {
-  pathSource: string;
-  pathProcessed: string;
-  serverAddresses: string;
-}
-
-/** Writes "vardeko.dat" with these domains, as the settings store would keep them. */
-export function writeSettings(home: TempHome, configOnDomain: Record<string, DomainSettings>, daysToShow = 30): void {
-  mkdirSync(home.dataFolder, { recursive: true });
-  const config = { configOnDomain, daysToShow, domainToShow: "", locale: "" };
-  writeFileSync(join(home.dataFolder, "vardeko.dat"), JSON.stringify({ config }, null, 2));
-}
 
 const FILE_COLUMNS = [
   "file_name", "meta_org_name", "meta_report_id", "meta_begin", "meta_end", "policy_domain", "policy_adkim", "policy_aspf",
