@@ -54,23 +54,19 @@ const measureShow = `
 
 // Notes when the save dialog's answer arrives, when the write request leaves and when it is answered.
 const watchExport = `
-  const channel = window.webkit.messageHandlers.vardeko;
-  const post = channel.postMessage.bind(channel);
-  // Held, so that the wrapper with the marks stays the one the page is given.
-  window.__benchChannel = channel;
+  const invoke = window.__VARDEKO_INVOKE__;
   window.__benchExport = {};
-  channel.postMessage = (message) => {
+  const watching = (name, args, headers, body) => {
     const marks = window.__benchExport;
-    if (message.name === "fs|write_text_file") marks.posted = performance.now();
-    return post(message).then((answer) => {
-      if (message.name === "dialog|save") marks.chosen = performance.now();
-      if (message.name === "fs|write_text_file") marks.written = performance.now();
+    if (name === "fs|write_text_file") marks.posted = performance.now();
+    return invoke(name, args, headers, body).then((answer) => {
+      if (name === "dialog|save") marks.chosen = performance.now();
+      if (name === "fs|write_text_file") marks.written = performance.now();
       return answer;
     });
   };
+  Object.defineProperty(window, "__VARDEKO_INVOKE__", { value: watching, configurable: true });
 `;
-
-type Driver = RunningProgram["driver"];
 
 async function measureExport(driver: Driver, path: string): Promise<{ build: number; write: number }> {
   await driver.executeScript(watchExport);

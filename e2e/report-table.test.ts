@@ -90,20 +90,21 @@ const CSV_HEADING =
   "Date (representative),Date (begin),Date (end),File name,Reported by,IP address of the sender,# of mails," +
   "Disposition,Reason for disposition,DKIM Evaluated,DKIM auth result,SPF Evaluated,SPF auth result";
 
-// What the page sees of the host's channel: every request it posts from now on, recorded before it goes out.
+// What the page sees of the host's channel: every request it sends from now on, recorded on its way out.
 const recordChannel = `
-  const channel = window.webkit.messageHandlers.vardeko;
   window.__e2ePosted = [];
-  if (!channel.__e2eRecording) {
-    const post = channel.postMessage.bind(channel);
-    channel.postMessage = (message) => { window.__e2ePosted.push(message); return post(message); };
-    channel.__e2eRecording = true;
-    // Held, so that the wrapper with the recording stays the one the page is given.
-    window.__e2eChannel = channel;
+  const invoke = window.__VARDEKO_INVOKE__;
+  if (!invoke.recording) {
+    const recording = (name, args, headers, body) => {
+      window.__e2ePosted.push({ name, args });
+      return invoke(name, args, headers, body);
+    };
+    recording.recording = true;
+    Object.defineProperty(window, "__VARDEKO_INVOKE__", { value: recording, configurable: true });
   }
 `;
 const postedRequests = (driver: WebDriver): Promise<{ name: string; args: string }[]> =>
-  driver.executeScript("return window.__e2ePosted.map(({ name, args }) => ({ name, args }))");
+  driver.executeScript("return window.__e2ePosted");
 
 const tableLines = (driver: WebDriver): Promise<string[][]> =>
   driver.executeScript(`return [...document.querySelectorAll("table tr")].map((line) => [...line.children].map((cell) => cell.textContent))`);
