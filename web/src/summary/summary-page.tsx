@@ -14,6 +14,8 @@ import { ConfigMissingNotice } from "./config-missing-notice";
 import { DmarcImport } from "./dmarc-import";
 import { MenuPane } from "./menu-pane";
 import { createReportRows } from "./report-rows";
+import { ReportTable } from "./report-table";
+import { rowsOfDomain, serverAddressesOf, splitByServerAddress } from "./summary-rows";
 import { isSummaryView, type SummaryView, type ViewKey } from "./view-key";
 
 const DEFAULT_DAYS_TO_SHOW = 30;
@@ -34,11 +36,21 @@ export function summaryPage() {
   const [nDone, setNDone] = createSignal(0);
   const [selectedDomain, setSelectedDomain] = createSignal("");
   const [view, setView] = createSignal<SummaryView>("index");
+  // "Today" for the charts and tables, never refreshed while the page lives.
+  const dateNow = new Date();
 
   const daysToShow = () => configContext?.config.daysToShow ?? DEFAULT_DAYS_TO_SHOW;
-  const { readData } = createReportRows(() => Math.max(daysToShow(), MIN_DAYS_TO_READ));
+  const { rows, readData } = createReportRows(() => Math.max(daysToShow(), MIN_DAYS_TO_READ));
   const domains = createMemo(() => Object.keys(configContext?.config.configOnDomain ?? {}));
   const hasConfig = () => domains().length > 0;
+  const splitRows = createMemo(() =>
+    splitByServerAddress(
+      rowsOfDomain(rows(), selectedDomain()),
+      serverAddressesOf(configContext?.config, selectedDomain()),
+    ),
+  );
+  const inConfigRows = () => splitRows().inConfig;
+  const outOfConfigRows = () => splitRows().outOfConfig;
 
   const showProgress = (domain: string, state: ProcessState) =>
     batch(() => {
@@ -120,6 +132,17 @@ export function summaryPage() {
       <Switch>
         <Match when={view() === "index"}>
           <div id="report_summaries" class="flex flex-col gap-y-2 overflow-y-auto" />
+        </Match>
+        <Match when={view() === "table"}>
+          <ReportTable reports={inConfigRows()} dateNow={dateNow} domainToShow={selectedDomain()} tableStyle="normal" />
+        </Match>
+        <Match when={view() === "table-out"}>
+          <ReportTable
+            reports={outOfConfigRows()}
+            dateNow={dateNow}
+            domainToShow={selectedDomain()}
+            tableStyle="out-of-config"
+          />
         </Match>
       </Switch>
     </>

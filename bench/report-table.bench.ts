@@ -1,0 +1,127 @@
+// The report table in the real program: how long 10,000 and 100,000 stored records take to show when
+// the view is entered, beside a plain table of as many lines built by the web view from one text, and
+// how long their CSV text takes to build, beside the host's write of it.
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+
+import { it } from "vitest";
+
+import { makeTempHome, startProgram, type RunningProgram } from "../e2e/harness";
+import { saveAs } from "../e2e/save-dialog";
+import { writeSettings } from "../e2e/settings-file";
+import { localMidnightSeconds, storeManyRecords } from "../e2e/stored-reports";
+
+const GOAL_MS = 500;
+
+interface ShowTiming {
+  lines: number;
+  dom: number;
+  frame: number;
+  plain: number;
+}
+
+// Runs in the page: enters the table view, waits for the frame after it is laid out, then does the
+// same for a plain table of as many lines and cells, made from one HTML text and removed again.
+const measureShow = `
+  const [item, done] = arguments;
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const shown = async (build) => {
+    const start = performance.now();
+    build();
+    const dom = performance.now() - start;
+    document.body.offsetHeight;
+    await nextFrame();
+    return { dom, frame: performance.now() - start };
+  };
+  (async () => {
+    document.querySelector("div.absolute.z-20 > button").click();
+    await nextFrame();
+    const button = [...document.querySelectorAll("#menu-contents > button")].find((b) => b.textContent === item);
+    const table = await shown(() => button.click());
+    const lines = document.querySelectorAll("table tr").length - 1;
+    const cells = document.querySelector("table tr:last-child").outerHTML;
+    const box = document.createElement("div");
+    box.className = "h-full grow shrink overflow-auto";
+    box.style.cssText = "position: absolute; inset: 0";
+    const plain = await shown(() => {
+      box.innerHTML = '<table class="' + document.querySelector("table").className + '"><tbody>' + cells.repeat(lines) + "</tbody></table>";
+      document.body.append(box);
+    });
+    box.remove();
+    return { lines, dom: table.dom, frame: table.frame, plain: plain.frame };
+  })().then(done, (error) => done(String(error)));
+`;
+
+// Notes when the save dialog's answer arrives, when the write request leaves and when it is answered.
+const watchExport = `
+  const invoke = window.__VARDEKO_INVOKE__;
+  window.__benchExport = {};
+  const watching = (name, args, headers, body) => {
+    const marks = window.__benchExport;
+    if (name === "fs|write_text_file") marks.posted = performance.now();
+    return invoke(name, args, headers, body).then((answer) => {
+      if (name === "dialog|save") marks.chosen = performance.now();
+      if (name === "fs|write_text_file") marks.written = performance.now();
+      return answer;
+    });
+  };
+  Object.defineProperty(window, "__VARDEKO_INVOKE__", { value: watching, configurable: true });
+`;
+
+async function measureExport(driver: Driver, path: string): Promise<{ build: number; write: number }> {
+  await driver.executeScript(watchExport);
+  await driver.executeScript(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "CSV").click()`);
+  await saveAs(path);
+  let marks: { chosen?: number; posted?: number; written?: number } = {};
+  await driver.wait(async () => (marks = await driver.executeScript("return window.__benchExport")).written !== undefined, 900_000);
+  return { build: marks.posted! - marks.chosen!, write: marks.written! - marks.posted! };
+}
+
+async function benchTable(count: number): Promise<void> {
+  const home = makeTempHome();
+  const source = join(home.path, "in");
+  mkdirSync(source);
+  const domain = { pathSource: source, pathProcessed: join(home.path, "done"), serverAddresses: "192.0.2.1" };
+  writeSettings(home, { configOnDomain: { "example.org": domain } });
+  const program = await startProgram(home);
+  const driver = program.driver;
+  await driver.manage().setTimeouts({ script: 1_500_000 });
+  const loaded = () =>
+    driver.wait(async () => driver.executeScript(`return document.querySelector("#report-control-elements select") !== null`), 900_000);
+  try {
+    await loaded();
+    const begin = localMidnightSeconds(-2);
+    const file = {
+      file_name: "many.xml", meta_org_name: "receiver.example", meta_report_id: "many", meta_begin: begin,
+      meta_end: begin + 86399, policy_domain: "example.org", policy_adkim: "r", policy_aspf: "r",
+    };
+    const record = {
+      row_source_ip: "192.0.2.1", row_count: "2", eval_disposition: "quarantine", eval_dkim: "fail", eval_spf: "pass",
+      eval_reason: "<type>forwarded</type>", ids_header_from: "example.org",
+      results_dkim_json: '[{"domain":"example.org","result":"fail"}]', results_spf_json: '[{"domain":"example.org","result":"pass"}]',
+    };
+    await storeManyRecords(driver, file, record, count);
+    const reading = Date.now();
+    await driver.navigate().refresh();
+    await loaded();
+    console.log(`${count} records stored, imported and read back by the page in ${Date.now() - reading} ms`);
+    const show = (await driver.executeAsyncScript(measureShow, "Report Table")) as ShowTiming | string;
+    if (typeof show === "string") throw new Error(show);
+    console.log(
+      `report table, ${show.lines} lines: shown in ${show.frame.toFixed(0)} ms (DOM ${show.dom.toFixed(0)} ms), ` +
+        `${(show.frame / GOAL_MS).toFixed(2)} of the ${GOAL_MS} ms goal; ` +
+        `plain table of as many lines ${show.plain.toFixed(0)} ms, ratio ${(show.frame / show.plain).toFixed(2)}`,
+    );
+    const csv = await measureExport(driver, join(home.path, "table"));
+    console.log(
+      `CSV of ${show.lines} lines: built and handed to the channel in ${csv.build.toFixed(0)} ms; ` +
+        `the host's write ${csv.write.toFixed(0)} ms, ratio ${(csv.build / csv.write).toFixed(2)}`,
+    );
+  } finally {
+    await program.quit();
+    home.remove();
+  }
+}
+
+it("report table, 10,000 records", () => benchTable(10_000), 300_000);
+it("report table, 100,000 records", () => benchTable(100_000), 3_000_000);

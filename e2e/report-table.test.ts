@@ -1,0 +1,251 @@
+// The report tables of the summary page in the real program: what they list for stored records, and
+// the CSV file saved through the native save dialog.
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { By, until, type WebDriver } from "selenium-webdriver";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+
+import { eventually, focusWindowNamed, typeKeys } from "./desktop";
+import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { cancelSaveDialog, saveAs } from "./save-dialog";
+import { writeSettings } from "./settings-file";
+import { localMidnightSeconds, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
+import { waitUntilLoaded } from "./summary-page";
+
+const pad = (n: number, width = 2) => String(n).padStart(width, "0");
+const localDay = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+const localDateTime = (seconds: number) => {
+  const d = new Date(seconds * 1000);
+  return `${localDay(d)} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`;
+};
+const dayText = (days: number) => localDay(new Date(localMidnightSeconds(days) * 1000));
+
+const OWN_SERVER = "192.0.2.1";
+const REASON = 'forwarded, "list"\nsecond line';
+
+const record = (values: Partial<StoredRecord>): StoredRecord => ({
+  row_source_ip: OWN_SERVER,
+  row_count: "1",
+  eval_disposition: "none",
+  eval_dkim: "pass",
+  eval_spf: "pass",
+  eval_reason: null,
+  ids_header_from: "example.org",
+  results_dkim_json: "[]",
+  results_spf_json: "[]",
+  ...values,
+});
+
+// Two days back, a whole local day; one day back, a report without an end.
+const beginA = localMidnightSeconds(-2);
+const beginB = localMidnightSeconds(-1) + 6 * 3600;
+const fileA: StoredFile = {
+  file_name: "a.xml",
+  meta_org_name: "receiver.example",
+  meta_report_id: "r-1",
+  meta_begin: beginA,
+  meta_end: beginA + 86399,
+  policy_domain: "example.org",
+  policy_adkim: "r",
+  policy_aspf: "s",
+};
+const fileB: StoredFile = {
+  file_name: "b.xml",
+  meta_org_name: 'other, "quoted" org',
+  meta_report_id: "r-2",
+  meta_begin: beginB,
+  meta_end: null,
+  policy_domain: "example.org",
+  policy_adkim: null,
+  policy_aspf: null,
+};
+const recordsA = [
+  record({
+    row_count: "3",
+    eval_spf: "fail",
+    results_dkim_json: '[{"domain":"example.org","result":"pass"}]',
+    results_spf_json: '[{"domain":"mail.example.org","result":"fail"}]',
+  }),
+  record({
+    row_source_ip: "198.51.100.9",
+    row_count: "7",
+    eval_disposition: "reject",
+    eval_dkim: "fail",
+    eval_spf: "fail",
+    results_spf_json: '[{"domain":"example.org","result":"softfail"}]',
+  }),
+];
+const recordsB = [
+  record({
+    eval_disposition: "quarantine",
+    eval_dkim: "fail",
+    eval_reason: REASON,
+    results_spf_json: '[{"domain":"bounce.example.org","result":"pass"}]',
+  }),
+];
+
+const CSV_HEADING =
+  "Date (representative),Date (begin),Date (end),File name,Reported by,IP address of the sender,# of mails," +
+  "Disposition,Reason for disposition,DKIM Evaluated,DKIM auth result,SPF Evaluated,SPF auth result";
+
+// What the page sees of the host's channel: every request it sends from now on, recorded on its way out.
+const recordChannel = `
+  window.__e2ePosted = [];
+  const invoke = window.__VARDEKO_INVOKE__;
+  if (!invoke.recording) {
+    const recording = (name, args, headers, body) => {
+      window.__e2ePosted.push({ name, args });
+      return invoke(name, args, headers, body);
+    };
+    recording.recording = true;
+    Object.defineProperty(window, "__VARDEKO_INVOKE__", { value: recording, configurable: true });
+  }
+`;
+const postedRequests = (driver: WebDriver): Promise<{ name: string; args: string }[]> =>
+  driver.executeScript("return window.__e2ePosted");
+
+const tableLines = (driver: WebDriver): Promise<string[][]> =>
+  driver.executeScript(`return [...document.querySelectorAll("table tr")].map((line) => [...line.children].map((cell) => cell.textContent))`);
+
+describe("the report tables", () => {
+  let home: TempHome;
+  let program: RunningProgram;
+  let driver: WebDriver;
+  let processed: string;
+  let outside: string;
+
+  async function chooseMenuItem(item: string): Promise<void> {
+    await driver.findElement(By.css("div.absolute.z-20 > button")).click();
+    await driver.findElement(By.xpath(`//div[@id="menu-contents"]/button[normalize-space()=${JSON.stringify(item)}]`)).click();
+    // The menu closes once the page has taken the choice.
+    await driver.wait(async () => (await driver.findElements(By.id("menu-pane"))).length === 0, 10_000);
+  }
+  // Through the charts, so that the table is made anew, with the default range.
+  async function showView(item: string): Promise<void> {
+    await chooseMenuItem("Index Charts");
+    await chooseMenuItem(item);
+    await driver.wait(until.elementLocated(By.id("date-from")), 10_000);
+  }
+
+  beforeAll(async () => {
+    home = makeTempHome();
+    processed = join(home.path, "reports", "done");
+    mkdirSync(join(home.path, "reports", "in"), { recursive: true });
+    mkdirSync(processed);
+    writeSettings(home, {
+      configOnDomain: {
+        "example.org": { pathSource: join(home.path, "reports", "in"), pathProcessed: processed, serverAddresses: OWN_SERVER },
+      },
+    });
+    program = await startProgram(home);
+    driver = program.driver;
+    await waitUntilLoaded(driver);
+    await storeReport(driver, fileA, recordsA);
+    await storeReport(driver, fileB, recordsB);
+    await driver.navigate().refresh();
+    await waitUntilLoaded(driver);
+  });
+  afterAll(async () => {
+    await program?.quit();
+    home?.remove();
+  });
+  // Beside the temporary home: a folder the page reaches only through the save dialog.
+  beforeEach(() => {
+    outside = mkdtempSync(join(tmpdir(), "vardeko-e2e-outside-"));
+  });
+  afterEach(() => rmSync(outside, { recursive: true, force: true }));
+
+  it("lists the records of the domain's own servers in six columns", async () => {
+    await showView("Report Table");
+    expect(await tableLines(driver)).toEqual([
+      ["Date", "Reported by", "# of mails", "Disposition", "DKIM result", "SPF result"],
+      [dayText(-2), "receiver.example", "3", "none", "pass (pass)", "fail ()"],
+      [dayText(-1), 'other, "quoted" org', "1", "quarantine", "fail ()", "pass (pass)"],
+    ]);
+    const titles = await driver.executeScript(`return [...document.querySelectorAll("table td:nth-child(4)")].map((cell) => cell.getAttribute("title"))`);
+    expect(titles).toEqual([null, REASON]);
+    const border = await driver.executeScript(`return getComputedStyle(document.querySelector("table td")).borderTopWidth`);
+    expect(border).toBe("2px");
+    const range = await driver.executeScript(`return [document.getElementById("date-from").value, document.getElementById("date-to").value]`);
+    expect(range).toEqual([dayText(-30), dayText(1)]);
+  });
+
+  it("lists the records of other senders in seven columns, with the sender's address", async () => {
+    await showView("Report Table (out of config)");
+    expect(await tableLines(driver)).toEqual([
+      ["Date", "Reported by", "IP address of the sender", "# of mails", "Disposition", "DKIM result", "SPF result"],
+      [dayText(-2), "receiver.example", "198.51.100.9", "7", "reject", "fail ()", "fail (softfail)"],
+    ]);
+  });
+
+  // As the web view's date field hands a chosen day to the page: its value, then a change event.
+  const chooseDay = (id: string, day: string) =>
+    driver.executeScript(
+      `const input = document.getElementById(arguments[0]); input.value = arguments[1]; input.dispatchEvent(new Event("change", { bubbles: true }));`,
+      id,
+      day,
+    );
+
+  it("narrows the lines to the days chosen, read as local days by the web view", async () => {
+    await showView("Report Table");
+    await chooseDay("date-from", dayText(-1));
+    await chooseDay("date-to", dayText(-1));
+    expect((await tableLines(driver)).map((line) => line[1])).toEqual(["Reported by", 'other, "quoted" org']);
+    await chooseDay("date-from", "");
+    expect(await tableLines(driver)).toHaveLength(1);
+  });
+
+  const clickCsv = () => driver.findElement(By.xpath('//button[normalize-space()="CSV"]')).click();
+
+  it("saves the lines it lists as the CSV file chosen in the save dialog", async () => {
+    await showView("Report Table");
+    await clickCsv();
+    await saveAs(join(outside, "table"));
+    const saved = join(outside, "table.csv");
+    expect(await eventually(async () => readdirSync(outside).includes("table.csv"))).toBe(true);
+    const expected = [
+      CSV_HEADING,
+      `${dayText(-2)},${localDateTime(beginA)},${localDateTime(beginA + 86399)},"${processed}/a.xml",` +
+        `"receiver.example","192.0.2.1","3","none","","pass","pass","fail",""`,
+      `${dayText(-1)},${localDateTime(beginB)},${localDateTime(0)},"${processed}/b.xml",` +
+        `"other, ""quoted"" org","192.0.2.1","1","quarantine","forwarded, ""list""\nsecond line","fail","","pass","pass"`,
+    ].join("\n");
+    // Written in one request, so a file that is there is whole.
+    expect(readFileSync(saved)).toEqual(Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(expected)]));
+  });
+
+  it("writes nothing when the dialog is cancelled", async () => {
+    await showView("Report Table (out of config)");
+    await driver.executeScript(recordChannel);
+    await clickCsv();
+    await cancelSaveDialog();
+    // A later export is written; had the cancelled one written, its request would stand before it.
+    await clickCsv();
+    await saveAs(join(outside, "after"));
+    expect(await eventually(async () => readdirSync(outside).includes("after.csv"))).toBe(true);
+    expect(readdirSync(outside)).toEqual(["after.csv"]);
+    expect((await postedRequests(driver)).map((posted) => posted.name)).toEqual([
+      "dialog|save",
+      "dialog|save",
+      "fs|write_text_file",
+    ]);
+  });
+
+  it("shows the host's refusal of the chosen path in an error dialog", async () => {
+    await showView("Report Table");
+    await driver.executeScript(recordChannel);
+    // No one may create files in /proc, whatever the user's rights.
+    await clickCsv();
+    await saveAs("/proc/vardeko-table");
+    await focusWindowNamed("Error");
+    const posted = await postedRequests(driver);
+    expect(posted.map((request) => request.name)).toEqual(["dialog|save", "fs|write_text_file", "dialog|message"]);
+    const message = JSON.parse(posted[2].args);
+    expect(message).toMatchObject({ title: "Error", kind: "error" });
+    expect(message.message).toMatch(/^Error on save \(failed to open file at path: \/proc\/vardeko-table\.csv with error: .+\)$/);
+    await typeKeys("Return");
+    expect(await tableLines(driver)).toHaveLength(3);
+  });
+});

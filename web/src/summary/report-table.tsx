@@ -1,0 +1,122 @@
+// The records of the selected domain over a range of days, one per line, and their CSV export.
+import { createMemo, createSignal, For, useContext } from "solid-js";
+
+import { ConfigContext } from "../foundation/config-context";
+import { I18nContext } from "../foundation/i18n-context";
+import { Util } from "../foundation/util";
+import type { ReportRow } from "../report/rows";
+import { exportCsv, type TableText } from "./csv-export";
+import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
+import { datedTableRows, processedFolderOf, rowsInRange, type ReportTableRow, type TableStyle } from "./table-rows";
+
+export interface ReportTableProps {
+  reports: readonly ReportRow[];
+  /** The page's fixed "today". */
+  dateNow: Date;
+  domainToShow: string;
+  tableStyle: TableStyle;
+}
+
+const DATE_FORMAT = "yyyy-MM-dd";
+
+const authCell = (evaluated: string | null, auth: string | undefined) => `${evaluated ?? ""} (${auth ?? ""})`;
+
+// A line's row never changes (a new row gets a new line), so its cells are made once, without effects:
+// with every line of the range on screen, that is most of the work of showing the table.
+function TableLine(props: { row: ReportTableRow; showsSender: boolean }) {
+  const row = props.row;
+  const day = Util.makeLocalTimeStringFromTimestamp(row.representingTime, DATE_FORMAT);
+  const { orgName, ipAddr, nMail, disposition } = row;
+  const reason = row.reason ?? undefined;
+  const dkim = authCell(row.DKIMevaluated, row.DKIMAuth);
+  const spf = authCell(row.SPFevaluated, row.SPFAuth);
+  const sender = props.showsSender ? <td>{ipAddr}</td> : null;
+  return (
+    <tr>
+      <td>{day}</td>
+      <td>{orgName}</td>
+      {sender}
+      <td>{nMail}</td>
+      <td title={reason}>{disposition}</td>
+      <td>{dkim}</td>
+      <td>{spf}</td>
+    </tr>
+  );
+}
+
+/** A labelled date input that shows the day, or nothing for an invalid date, and passes on the text chosen. */
+function DayInput(props: { id: string; label: string; day: Date; onDay: (value: string) => void }) {
+  return (
+    <div class="grow shrink">
+      <label for={props.id}>{props.label}</label>
+      <input
+        type="date"
+        id={props.id}
+        class="mx-2 border-2 rounded"
+        value={inputTextOf(props.day)}
+        onChange={(event) => props.onDay(event.currentTarget.value)}
+      />
+    </div>
+  );
+}
+
+export function ReportTable(props: ReportTableProps) {
+  const configContext = useContext(ConfigContext);
+  const i18n = useContext(I18nContext);
+  const text: TableText = (english) => i18n.t(english, "Table");
+
+  // Set once, when the view is entered; a later change of the days shown leaves it.
+  const initial = defaultRange(props.dateNow, configContext?.config.daysToShow);
+  const [rangeFrom, setRangeFrom] = createSignal(initial.from);
+  const [rangeTo, setRangeTo] = createSignal(initial.to);
+
+  // Mapping and sorting follow the records and the folder only; a new range just filters, so the
+  // lines still listed keep their rows and their elements.
+  const datedRows = createMemo(() =>
+    datedTableRows(props.reports, processedFolderOf(configContext?.config.configOnDomain, props.domainToShow)),
+  );
+  const tableRows = createMemo(() => rowsInRange(datedRows(), { from: rangeFrom(), to: rangeTo() }));
+  // Fixed for the table's life: each view makes a table of its own.
+  const showsSender = props.tableStyle === "out-of-config";
+
+  // The console line names the day chosen, or "Invalid Date" for a cleared input.
+  const choose = (consoleLabel: string, setDay: (day: Date) => void) => (value: string) => {
+    const day = dateOfInput(value);
+    console.log(`${consoleLabel} : ${day}`);
+    setDay(day);
+  };
+  const saveCsv = () => {
+    exportCsv(tableRows, text).catch((error) => console.error(`[ReportTable] CSV export: ${Util.errorInfo(error)}`));
+  };
+
+  return (
+    <div class="grow shrink min-h-0 flex flex-col gap-y-2 h-full">
+      <div class="border-b-2 grow-0 shrink-0 flex flex-row justify-between">
+        <h2 class="text-lg">{text("Report Table")}</h2>
+        <button class="px-2 mb-2 border-2 rounded hover:bg-gray-950" onClick={saveCsv}>
+          CSV
+        </button>
+      </div>
+      <div class="grow-0 shrink-0 flex flex-row gap-x-2 justify-stretch">
+        <DayInput id="date-from" label={text("From")} day={rangeFrom()} onDay={choose("start date", setRangeFrom)} />
+        <DayInput id="date-to" label={text("To")} day={rangeTo()} onDay={choose("end date", setRangeTo)} />
+      </div>
+      <div class="h-full grow shrink overflow-auto">
+        <table class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1">
+          <tbody>
+            <tr>
+              <th>{text("Date")}</th>
+              <th>{text("Reported by")}</th>
+              {showsSender ? <th>{text("IP address of the sender")}</th> : null}
+              <th>{text("# of mails")}</th>
+              <th>{text("Disposition")}</th>
+              <th>{text("DKIM result")}</th>
+              <th>{text("SPF result")}</th>
+            </tr>
+            <For each={tableRows()}>{(row) => <TableLine row={row} showsSender={showsSender} />}</For>
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
