@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 
+import { reportRow as row } from "../../test/report-row";
 import { describeInTimeZones } from "../../test/time-zones";
 import {
   getDayBeginning,
@@ -10,19 +11,6 @@ import {
   parseDate,
   parseResult,
 } from "./report-analytics";
-import type { ReportRow } from "./rows";
-
-function row(values: Partial<ReportRow>): ReportRow {
-  const empty = Object.fromEntries(
-    [
-      "file_name", "version", "meta_org_name", "meta_email", "meta_report_id", "meta_begin", "meta_end",
-      "policy_domain", "policy_adkim", "policy_aspf", "policy_p", "policy_sp", "policy_pct", "policy_fo",
-      "created", "row_source_ip", "row_count", "eval_disposition", "eval_dkim", "eval_spf", "eval_reason",
-      "ids_header_from", "ids_envelope_to", "ids_envelope_from", "results_dkim_json", "results_spf_json",
-    ].map((column) => [column, null]),
-  );
-  return { id_file: 1, id_record: 1, ...empty, ...values } as ReportRow;
-}
 
 const localDate = (ms: number | Date) => {
   const d = new Date(ms);
