@@ -2,7 +2,7 @@
 import { Util } from "../../foundation/util";
 import { DatabaseConstants } from "../../report/report-database";
 import { getTimestampOfDayBeginning } from "../../report/report-analytics";
-import type { ReportRow } from "../../report/rows";
+import type { EpochValue, ReportRow } from "../../report/rows";
 
 /** One data row: the day's local midnight in milliseconds, then one count per class, in class order. */
 export type DailyCountRow = [day: number, ...counts: number[]];
@@ -18,9 +18,10 @@ export function countMailsByDay<C extends string>(
   classOf: (row: ReportRow) => C,
 ): DailyCountRow[] {
   const indexOf = new Map(classes.map((name, index) => [name, index]));
+  const dayOf = representativeDays();
   const counters = new Map<number, number[]>();
   for (const row of rows) {
-    const day = getTimestampOfDayBeginning(row);
+    const day = dayOf(row);
     if (Number.isNaN(day)) continue;
     let dayCounters = counters.get(day);
     if (!dayCounters) counters.set(day, (dayCounters = classes.map(() => 0)));
@@ -29,6 +30,18 @@ export function countMailsByDay<C extends string>(
   return [...counters]
     .sort(([a], [b]) => a - b)
     .map(([day, counts]) => [day, ...counts]);
+}
+
+/** `getTimestampOfDayBeginning`, worked out once per period: the records of one report share it. */
+function representativeDays(): (row: ReportRow) => number {
+  const days = new Map<EpochValue, Map<EpochValue, number>>();
+  return (row) => {
+    let byEnd = days.get(row.meta_begin);
+    if (!byEnd) days.set(row.meta_begin, (byEnd = new Map()));
+    let day = byEnd.get(row.meta_end);
+    if (day === undefined) byEnd.set(row.meta_end, (day = getTimestampOfDayBeginning(row)));
+    return day;
+  };
 }
 
 function mailCount(row: ReportRow): number {
