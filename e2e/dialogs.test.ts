@@ -10,6 +10,7 @@ import { programPerSuite } from "./harness";
 import { request, writeText } from "./page";
 
 const pickFolder = ["dialog|open", { options: { directory: true, recursive: true, canCreateDirectories: true } }] as const;
+const pickFile = ["dialog|open", { options: { directory: false, multiple: false } }] as const;
 const pickSavePath = [
   "dialog|save",
   { options: { canCreateDirectories: true, filters: [{ name: "CSV files", extensions: ["csv"] }] } },
@@ -55,6 +56,23 @@ describe("the file dialogs", () => {
     await typeKeys("Escape", "Escape");
     expect(await answer).toEqual([null]);
     expect(await listFolder(outside)).toEqual(["error", `forbidden path: ${outside}`]);
+  });
+
+  it("grants the file chosen in the open dialog, and not its folder", async () => {
+    const chosen = join(outside, "report.xml");
+    const sibling = join(outside, "other.xml");
+    writeFileSync(chosen, "<feedback/>");
+    writeFileSync(sibling, "<feedback/>");
+    const readText = (path: string) => request(suite.driver, "fs|read_text_file", { path });
+    expect(await readText(chosen)).toEqual(["error", `forbidden path: ${chosen}`]);
+
+    const answer = request(suite.driver, ...pickFile);
+    await focusWindowNamed("Open File");
+    await typeKeys("ctrl+l", { text: chosen }, "Return");
+    expect(await answer).toEqual([chosen]);
+
+    expect(await readText(chosen)).toEqual(["<feedback/>"]);
+    expect(await readText(sibling)).toEqual(["error", `forbidden path: ${sibling}`]);
   });
 
   it("adds the filter's extension to a name typed without one and lets the page write that file", async () => {

@@ -24,5 +24,13 @@ export default defineConfig({
   },
   test: {
     environment: "jsdom",
+    setupFiles: ["test/setup.ts"],
+    // Page tests talk to a real host process; on a loaded or two-core machine its answers take
+    // longer than the defaults allow, and a slow answer is no fault of the page.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
+    // The icons' package names its CommonJS build first, which loads Solid's server build beside the
+    // browser build the tests use; its module build goes through Vite like the page's own code.
+    alias: [{ find: /^phosphor-solid$/, replacement: "phosphor-solid/dist/index.esm.js" }],
   },
 });

@@ -24,6 +24,11 @@ struct SaveDialog {
     bool can_create_folders = false;
 };
 
+struct OpenFilesDialog {
+    std::vector<DialogFilter> filters;
+    bool multiple = false;
+};
+
 enum class MessageIcon { Info, Warning, Error };
 
 struct MessageDialog {
@@ -37,6 +42,8 @@ class DialogBackend {
 public:
     // An absolute path, or none when the person cancelled.
     using PathAnswer = std::function<void(std::optional<std::string>)>;
+    // Absolute paths, none when the person cancelled.
+    using PathsAnswer = std::function<void(std::vector<std::string>)>;
     // Whether the dialog was closed with its button rather than dismissed.
     using MessageAnswer = std::function<void(bool)>;
 
@@ -45,6 +52,7 @@ public:
     virtual void pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) = 0;
     // The answer carries the default extension already (see with_default_extension).
     virtual void pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) = 0;
+    virtual void pick_files(const std::string& window, const OpenFilesDialog& dialog, PathsAnswer answer) = 0;
     virtual void show_message(const std::string& window, const MessageDialog& dialog, MessageAnswer answer) = 0;
 };
 

@@ -18,6 +18,12 @@ std::optional<std::string> path_or_cancel(const Json& answer) {
     return answer.get<std::string>();
 }
 
+Json filters_record(const std::vector<DialogFilter>& filters) {
+    Json record = Json::array();
+    for (const auto& f : filters) record.push_back({{"name", f.name}, {"extensions", f.extensions}});
+    return record;
+}
+
 }  // namespace
 
 void ScriptedDialogs::script_folder(std::optional<std::string> folder) {
@@ -30,9 +36,15 @@ void ScriptedDialogs::script_save_path(std::optional<std::string> typed) {
     save_paths_.push_back(std::move(typed));
 }
 
+void ScriptedDialogs::script_files(std::vector<std::string> files) {
+    std::lock_guard guard(lock_);
+    files_.push_back(std::move(files));
+}
+
 void ScriptedDialogs::script(const Json& answers) {
     if (answers.contains("pickFolder")) script_folder(path_or_cancel(answers.at("pickFolder")));
     if (answers.contains("pickSavePath")) script_save_path(path_or_cancel(answers.at("pickSavePath")));
+    if (answers.contains("pickFiles")) script_files(answers.at("pickFiles").get<std::vector<std::string>>());
 }
 
 std::vector<Json> ScriptedDialogs::shown() const {
@@ -62,12 +74,24 @@ void ScriptedDialogs::pick_folder(const std::string& window, const FolderDialog&
 }
 
 void ScriptedDialogs::pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) {
-    Json filters = Json::array();
-    for (const auto& f : dialog.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
-    record({{"dialog", "pickSavePath"}, {"window", window}, {"filters", filters},
+    record({{"dialog", "pickSavePath"}, {"window", window}, {"filters", filters_record(dialog.filters)},
             {"canCreateFolders", dialog.can_create_folders}});
     auto typed = next(save_paths_);
     answer(typed ? std::optional(with_default_extension(*typed, dialog.filters)) : std::nullopt);
+}
+
+void ScriptedDialogs::pick_files(const std::string& window, const OpenFilesDialog& dialog, PathsAnswer answer) {
+    record({{"dialog", "pickFiles"}, {"window", window}, {"filters", filters_record(dialog.filters)},
+            {"multiple", dialog.multiple}});
+    std::vector<std::string> files;
+    {
+        std::lock_guard guard(lock_);
+        if (!files_.empty()) {
+            files = std::move(files_.front());
+            files_.pop_front();
+        }
+    }
+    answer(std::move(files));
 }
 
 void ScriptedDialogs::show_message(const std::string& window, const MessageDialog& dialog, MessageAnswer answer) {

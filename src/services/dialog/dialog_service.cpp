@@ -49,22 +49,41 @@ std::vector<DialogFilter> filters_of(const Json& args) {
 
 Json path_or_null(const std::optional<std::string>& path) { return path ? Json(*path) : Json(nullptr); }
 
+
+// One path, or the list of them when several may be chosen; null when none was.
+Json chosen_files(const std::vector<std::string>& files, bool multiple) {
+    if (files.empty()) return nullptr;
+    return multiple ? Json(files) : Json(files.front());
+}
+
 }  // namespace
+
+// Every chosen path is granted before the page hears of it, so its next request may use it.
+void DialogService::open_folder(const Request& request, const Json& options, const Reply& reply) {
+    const bool recursive = options.value("recursive", false);
+    host_->dialogs().pick_folder(request.caller.window, {options.value("canCreateDirectories", false)},
+                                 [host = host_, recursive, reply](std::optional<std::string> folder) {
+                                     if (folder) host->file_grants().allow_folder(*folder, recursive);
+                                     reply.ok(path_or_null(folder));
+                                 });
+}
+
+void DialogService::open_files(const Request& request, const Json& options, const Reply& reply) {
+    const bool multiple = options.value("multiple", false);
+    host_->dialogs().pick_files(request.caller.window, {filters_of(options), multiple},
+                                [host = host_, multiple, reply](std::vector<std::string> files) {
+                                    for (const auto& file : files) host->file_grants().allow_file(file);
+                                    reply.ok(chosen_files(files, multiple));
+                                });
+}
 
 DialogService::DialogService() : Service("dialog") {
     on("open", [this](Request& request, const Reply& reply) {
-        const Json args = request.args.value("options", Json::object());
-        if (!args.value("directory", false)) {
-            reply.fail("the open dialog chooses folders only");
-            return;
-        }
-        const bool recursive = args.value("recursive", false);
-        host_->dialogs().pick_folder(request.caller.window, {args.value("canCreateDirectories", false)},
-                                     [host = host_, recursive, reply](std::optional<std::string> folder) {
-                                         // Granted before the page hears of it, so its next request may use it.
-                                         if (folder) host->file_grants().allow_folder(*folder, recursive);
-                                         reply.ok(path_or_null(folder));
-                                     });
+        const Json options = request.args.value("options", Json::object());
+        if (options.value("directory", false))
+            open_folder(request, options, reply);
+        else
+            open_files(request, options, reply);
     });
     on("save", [this](Request& request, const Reply& reply) {
         const Json args = request.args.value("options", Json::object());

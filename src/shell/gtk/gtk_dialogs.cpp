@@ -7,30 +7,46 @@ namespace vardeko {
 
 namespace {
 
-using ChooserDone = std::function<void(std::optional<std::string>)>;
+using ChooserDone = std::function<void(std::vector<std::string>)>;
 using DialogDone = std::function<void(int response)>;
 
-// Shows a file chooser and hands its chosen local path, or none, to `done`; the chooser is released after.
+// Shows a file chooser and hands its chosen local paths, none when cancelled, to `done`; the chooser is
+// released after.
 void run_chooser(GtkFileChooserNative* chooser, ChooserDone done) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     g_signal_connect_data(
         chooser, "response",
         G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
-            std::optional<std::string> path;
+            std::vector<std::string> paths;
             if (response == GTK_RESPONSE_ACCEPT) {
-                if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
-                    path = name;
-                    g_free(name);
-                }
+                GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
+                for (GSList* name = names; name; name = name->next) paths.emplace_back(static_cast<gchar*>(name->data));
+                g_slist_free_full(names, g_free);
             }
             // Copied out: releasing the chooser frees the handler's data.
             ChooserDone finish = *static_cast<ChooserDone*>(data);
             g_object_unref(native);
-            finish(std::move(path));
+            finish(std::move(paths));
         }),
         new ChooserDone(std::move(done)), [](gpointer data, GClosure*) { delete static_cast<ChooserDone*>(data); },
         GConnectFlags(0));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+// A chooser that can give one path only.
+void run_single_chooser(GtkFileChooserNative* chooser, DialogBackend::PathAnswer answer) {
+    run_chooser(chooser, [answer = std::move(answer)](std::vector<std::string> paths) {
+        answer(paths.empty() ? std::nullopt : std::optional(std::move(paths.front())));
+    });
+}
+
+void add_filters(GtkFileChooserNative* chooser, const std::vector<DialogFilter>& filters) {
+    for (const auto& filter : filters) {
+        GtkFileFilter* entry = gtk_file_filter_new();
+        gtk_file_filter_set_name(entry, filter.name.c_str());
+        for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(entry, ("*." + extension).c_str());
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), entry);
+    }
 }
 
 // Shows a dialog and hands the response that ended it to `done`, also when it goes with its window.
@@ -84,7 +100,7 @@ void GtkDialogs::pick_folder(const std::string& window, const FolderDialog& dial
     gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), dialog.can_create_folders);
     // Without a folder of its own the chooser opens on its recent places, where a typed path cannot be chosen.
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
-    run_chooser(chooser, std::move(answer));
+    run_single_chooser(chooser, std::move(answer));
 }
 
 void GtkDialogs::pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) {
@@ -92,13 +108,8 @@ void GtkDialogs::pick_save_path(const std::string& window, const SaveDialog& dia
         gtk_file_chooser_native_new("Save As", window_of_(window), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), dialog.can_create_folders);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-    for (const auto& filter : dialog.filters) {
-        GtkFileFilter* entry = gtk_file_filter_new();
-        gtk_file_filter_set_name(entry, filter.name.c_str());
-        for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(entry, ("*." + extension).c_str());
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), entry);
-    }
-    run_chooser(chooser, [this, window, dialog, answer](std::optional<std::string> typed) {
+    add_filters(chooser, dialog.filters);
+    run_single_chooser(chooser, [this, window, dialog, answer](std::optional<std::string> typed) {
         if (!typed) return answer(std::nullopt);
         std::string path = with_default_extension(*typed, dialog.filters);
         std::error_code error;
@@ -110,6 +121,16 @@ void GtkDialogs::pick_save_path(const std::string& window, const SaveDialog& dia
             pick_save_path(window, dialog, answer);
         });
     });
+}
+
+void GtkDialogs::pick_files(const std::string& window, const OpenFilesDialog& dialog, PathsAnswer answer) {
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new("Open File", window_of_(window), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), dialog.multiple);
+    add_filters(chooser, dialog.filters);
+    // As for folders: a typed path needs a folder to start from.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
+    run_chooser(chooser, std::move(answer));
 }
 
 void GtkDialogs::confirm_replace(const std::string& window, const std::string& path, std::function<void(bool)> answer) {

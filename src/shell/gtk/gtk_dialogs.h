@@ -20,6 +20,7 @@ public:
 
     void pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) override;
     void pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) override;
+    void pick_files(const std::string& window, const OpenFilesDialog& dialog, PathsAnswer answer) override;
     void show_message(const std::string& window, const MessageDialog& dialog, MessageAnswer answer) override;
 
 private:

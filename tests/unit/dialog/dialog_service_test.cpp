@@ -59,10 +59,33 @@ TEST(DialogService, CancelledFileDialogsAnswerNullAndGrantNothing) {
     EXPECT_EQ(test.dialogs().shown().size(), 2u);
 }
 
-TEST(DialogService, OpenDialogChoosesFoldersOnly) {
-    TestHost test = dialog_host();
-    EXPECT_EQ(test.error("dialog|open", {{"options", {{"directory", false}}}}), "the open dialog chooses folders only");
-    EXPECT_TRUE(test.dialogs().shown().empty());
+TEST(DialogService, FilesPickedInTheOpenDialogAreGrantedOneByOneBeforeTheAnswer) {
+    struct Case {
+        bool multiple;
+        std::vector<std::string> picked;
+        Json answer;
+    };
+    const std::vector<Case> cases = {
+        {false, {"/srv/in/a.xml"}, "/srv/in/a.xml"},
+        {true, {"/srv/in/a.xml", "/srv/other/b.gz"}, Json::array({"/srv/in/a.xml", "/srv/other/b.gz"})},
+        {true, {}, nullptr},
+        {false, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.dump());
+        TestHost test = dialog_host();
+        test.dialogs().script_files(c.picked);
+        Json answer;
+        const auto grants = grants_at_answer(
+            test, "dialog|open", {{"options", {{"directory", false}, {"multiple", c.multiple}, {"filters", {kCsvFilter}}}}},
+            answer);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(grants, c.picked);
+        const Json shown = test.dialogs().shown().at(0);
+        EXPECT_EQ(shown.at("dialog"), "pickFiles");
+        EXPECT_EQ(shown.at("multiple"), c.multiple);
+        EXPECT_EQ(shown.at("filters"), Json::array({kCsvFilter}));
+    }
 }
 
 TEST(DialogService, SavePathGetsTheDefaultExtensionAndOnlyThatPathIsGranted) {

@@ -36,10 +36,12 @@ describe("the language of the pages", () => {
     let i18n: I18nContextValue | undefined;
     const Probe = () => {
       i18n = useContext(I18nContext);
+      // Taken out of the context, as pages do: it must still follow the language.
+      const { t } = i18n;
       const configContext = useContext(ConfigContext)!;
       return (
         <p>
-          {i18n.t("Save", "Config")} {configContext.config.locale}
+          {t("Save", "Config")} {configContext.config.locale}
         </p>
       );
     };

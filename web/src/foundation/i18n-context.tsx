@@ -5,7 +5,10 @@ import { ConfigContext } from "./config-context";
 import { LocaleDictionary, type DictionarySection, type LocaleEntry } from "./locale-dictionary";
 
 export interface I18nContextValue {
-  /** Reading it inside a reactive scope looks the text up again after every language change. */
+  /**
+   * One function for the provider's life that reads the language inside: called in a reactive scope, it
+   * looks the text up again after every language change, also when taken out of the context first.
+   */
   readonly t: (text: string, section: DictionarySection) => string;
   readonly dict: LocaleDictionary;
   enumerateLocales(): Promise<LocaleEntry[]>;
@@ -23,18 +26,14 @@ export const I18nContext = createContext<I18nContextValue>({
   updateDict: async () => {},
 });
 
-const lookupOf = (dict: LocaleDictionary) => dict.t.bind(dict);
-
 export function I18nProvider(props: ParentProps) {
   const configContext = useContext(ConfigContext);
   const [ready, setReady] = createSignal(false);
+  // Set again at every choice, also of the same instance, so that every lookup made since runs again.
   const [dict, setDict] = createSignal(LocaleDictionary.obj(), { equals: false });
-  const [t, setT] = createSignal(lookupOf(dict()));
 
   const value: I18nContextValue = {
-    get t() {
-      return t();
-    },
+    t: (text, section) => dict().t(text, section),
     get dict() {
       return dict();
     },
@@ -42,7 +41,6 @@ export function I18nProvider(props: ParentProps) {
     async updateDict(locale, next) {
       const chosen = await next.setLocale(locale);
       setDict(next);
-      setT(() => lookupOf(next));
       configContext?.setConfig("locale", chosen);
     },
   };

@@ -1,4 +1,154 @@
-// The summary page; until it is built, an empty page at "/".
+// The page of route "/": imports the waiting report files of every monitored domain with visible
+// progress, then shows the rows of the last days for one domain, as charts or as report tables.
+import { useNavigate } from "@solidjs/router";
+import { batch, createMemo, createSignal, For, Match, onCleanup, onMount, Show, Switch, useContext } from "solid-js";
+
+import { ConfigContext } from "../foundation/config-context";
+import { ConfigConstants } from "../foundation/configuration";
+import { I18nContext } from "../foundation/i18n-context";
+import { Log } from "../foundation/log";
+import { ProcedureRegistryContext } from "../foundation/procedure-registry";
+import { Util } from "../foundation/util";
+import type { ProcessState } from "../report/report-processor";
+import { ConfigMissingNotice } from "./config-missing-notice";
+import { DmarcImport } from "./dmarc-import";
+import { MenuPane } from "./menu-pane";
+import { createReportRows } from "./report-rows";
+import { isSummaryView, type SummaryView, type ViewKey } from "./view-key";
+
+const DEFAULT_DAYS_TO_SHOW = 30;
+const MIN_DAYS_TO_READ = 7;
+
+// Only a host that can no longer take log lines gets here; the page goes on without them.
+const reportFailure = (failure: unknown) => console.error("[summaryPage]", Util.errorInfo(failure));
+
 export function summaryPage() {
-  return <div />;
+  const configContext = useContext(ConfigContext);
+  const { t } = useContext(I18nContext);
+  const registry = useContext(ProcedureRegistryContext);
+  const navigate = useNavigate();
+
+  const [loading, setLoading] = createSignal(true);
+  const [processingDomain, setProcessingDomain] = createSignal("");
+  const [nFiles, setNFiles] = createSignal(0);
+  const [nDone, setNDone] = createSignal(0);
+  const [selectedDomain, setSelectedDomain] = createSignal("");
+  const [view, setView] = createSignal<SummaryView>("index");
+
+  const daysToShow = () => configContext?.config.daysToShow ?? DEFAULT_DAYS_TO_SHOW;
+  const { readData } = createReportRows(() => Math.max(daysToShow(), MIN_DAYS_TO_READ));
+  const domains = createMemo(() => Object.keys(configContext?.config.configOnDomain ?? {}));
+  const hasConfig = () => domains().length > 0;
+
+  const showProgress = (domain: string, state: ProcessState) =>
+    batch(() => {
+      setProcessingDomain(domain);
+      setNFiles(state.nFiles);
+      setNDone(state.nDone);
+    });
+  const dmarcImport = new DmarcImport(showProgress);
+
+  async function initialLoad(): Promise<void> {
+    setLoading(true);
+    if (configContext && hasConfig()) {
+      await dmarcImport.processDmarc(configContext.config.configOnDomain).catch(reportFailure);
+      await readData().catch(reportFailure);
+    }
+    setSelectedDomain(domains()[0] ?? "");
+    setLoading(false);
+  }
+
+  // A smaller number reads nothing: the rows held already cover it.
+  async function changeDaysToShow(n: number): Promise<void> {
+    if (!configContext || !(n >= MIN_DAYS_TO_READ)) return;
+    const grew = n > configContext.config.daysToShow;
+    configContext.setConfig("daysToShow", n);
+    await configContext.saveConfig(configContext.config);
+    if (grew) readData().catch(reportFailure);
+  }
+
+  async function handleMenuClick(key: ViewKey): Promise<void> {
+    if (key === "config") navigate("/config");
+    else if (isSummaryView(key)) setView(key);
+  }
+
+  onMount(() => {
+    const mounted = Log.i("[summaryPage] onMount");
+    registry.add(dmarcImport.abortImport);
+    mounted.then(initialLoad, reportFailure);
+  });
+  // A run still under way goes on without a screen; closing the window no longer waits for it.
+  onCleanup(() => {
+    registry.delete(dmarcImport.abortImport);
+    Log.i("[summaryPage] onCleanup finished").catch(reportFailure);
+  });
+
+  const LoadedContent = () => (
+    <>
+      <div id="report-control-elements" class="flex flex-row gap-x-2">
+        <select class="grow p-1 bg-inherit border-2 rounded" onChange={(event) => setSelectedDomain(event.currentTarget.value)}>
+          <For each={domains()}>
+            {(domain) => (
+              <option class="bg-black" value={domain} selected={domain === selectedDomain()}>
+                {domain}
+              </option>
+            )}
+          </For>
+        </select>
+        <Show when={view() === "index"}>
+          <label for="inputDaysToShow" class="grow-0 p-1">
+            {t("Days to show", "Summary")} :
+          </label>
+          {/* Bound by value, so that a stored number that is no choice shows none. */}
+          <select
+            id="inputDaysToShow"
+            class="grow-0 p-1 w-20 bg-inherit border-2 rounded"
+            value={String(daysToShow())}
+            onChange={(event) => changeDaysToShow(parseInt(event.currentTarget.value, 10))}
+          >
+            <For each={ConfigConstants.SHOW_DAYS_CANDIDATE}>
+              {(days) => (
+                <option class="bg-black" value={days}>
+                  {days}
+                </option>
+              )}
+            </For>
+          </select>
+        </Show>
+      </div>
+      <Switch>
+        <Match when={view() === "index"}>
+          <div id="report_summaries" class="flex flex-col gap-y-2 overflow-y-auto" />
+        </Match>
+      </Switch>
+    </>
+  );
+
+  return (
+    <>
+      <MenuPane clickHandler={handleMenuClick} />
+      <div class="w-full h-full flex flex-col gap-y-2 p-2">
+        <div id="summary-page-header" class="flex flex-row justify-between items-center border-b-2 pb-1">
+          <h1 class="text-xl">{t("Reports", "Summary")}</h1>
+          <div class="flex flex-row items-center" />
+        </div>
+        <Switch>
+          <Match when={!hasConfig()}>
+            <ConfigMissingNotice />
+          </Match>
+          <Match when={loading() && nFiles() < 1}>
+            <div />
+          </Match>
+          <Match when={loading()}>
+            <div>
+              {t("Processing", "Summary")} [{processingDomain()}] ({nDone()}/{nFiles()})
+            </div>
+          </Match>
+          <Match when={!loading()}>
+            <LoadedContent />
+          </Match>
+        </Switch>
+      </div>
+    </>
+  );
 }

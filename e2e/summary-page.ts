@@ -1,0 +1,73 @@
+// The summary page as the user sees it in the program's window, and what it wrote to the program's log.
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { By, type WebDriver } from "selenium-webdriver";
+
+import type { TempHome } from "./harness";
+import { request } from "./page";
+
+const WAIT_MS = 60_000;
+
+export interface LogLine {
+  level: string;
+  message: string;
+}
+
+/** The page's lines in the log file, in the order they were written. */
+export function pageLog(home: TempHome): LogLine[] {
+  const file = join(home.dataFolder, "logs", "vardeko.log");
+  if (!existsSync(file)) return [];
+  const lines = readFileSync(file, "utf8").split("\n");
+  return lines.flatMap((line) => {
+    const match = /^\[[^\]]*\]\[[^\]]*\]\[(\w+)\]\[webview::unknown\] (.*)$/.exec(line);
+    return match ? [{ level: match[1], message: match[2] }] : [];
+  });
+}
+
+export const pageMessages = (home: TempHome) => pageLog(home).map((line) => line.message);
+
+export const countOf = (home: TempHome, message: string) => pageMessages(home).filter((m) => m === message).length;
+
+export async function waitForLog(home: TempHome, message: string | RegExp, count = 1): Promise<void> {
+  const matches = (m: string) => (typeof message === "string" ? m === message : message.test(m));
+  const deadline = Date.now() + WAIT_MS;
+  while (pageMessages(home).filter(matches).length < count) {
+    if (Date.now() > deadline) throw new Error(`no log line ${message} (${count})`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+export const pageText = (driver: WebDriver) => driver.executeScript<string>("return document.body.innerText");
+
+const PROGRESS = /Processing \[(.*)\] \((\d+)\/(\d+)\)/;
+
+export interface Progress {
+  domain: string;
+  nDone: number;
+  nFiles: number;
+}
+
+export function parseProgress(text: string): Progress | undefined {
+  const match = PROGRESS.exec(text);
+  return match ? { domain: match[1], nDone: Number(match[2]), nFiles: Number(match[3]) } : undefined;
+}
+
+export const progressOf = async (driver: WebDriver) => parseProgress(await pageText(driver));
+
+/** Waits until the import and the read have ended and the controls row shows. */
+export async function waitUntilLoaded(driver: WebDriver): Promise<void> {
+  await driver.wait(async () => (await driver.findElements(By.id("report-control-elements"))).length === 1, WAIT_MS);
+}
+
+export const exists = async (driver: WebDriver, css: string) => (await driver.findElements(By.css(css))).length > 0;
+
+export const pathname = (driver: WebDriver) => driver.executeScript<string>("return location.pathname");
+
+/** Rows of the report database, read through the program's own SQL service. */
+export async function selectRows<T>(driver: WebDriver, query: string, values: unknown[] = []): Promise<T[]> {
+  const [db] = await request(driver, "sql|load", { db: "sqlite:vardeko.db" });
+  const answer = await request(driver, "sql|select", { db, query, values });
+  if (answer.length === 2) throw new Error(answer[1]);
+  return answer[0] as T[];
+}

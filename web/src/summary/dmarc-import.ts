@@ -1,0 +1,71 @@
+// The summary page's import run: every monitored domain in turn, one file per step, stoppable between
+// two files when the window closes.
+import type { DomainConfig } from "../foundation/domain-config";
+import { Log } from "../foundation/log";
+import { Util } from "../foundation/util";
+import { exclusiveImportRun, importRunActive } from "../report/import-run-guard";
+import { ReportProcessor, type ProcessState } from "../report/report-processor";
+
+/** Which domain the run works on, and how far it has come with that domain's files. */
+export type ShowProgress = (domain: string, state: ProcessState) => void;
+
+// The poll of `abortImport` while a file is being handled.
+const ABORT_POLL_MS = 20;
+
+export class DmarcImport {
+  private _abortRequested = false;
+  private _processing = false;
+
+  constructor(private readonly _showProgress: ShowProgress) {}
+
+  /**
+   * Imports the domains in the map's order, after any run of an earlier page has ended. A domain whose
+   * import fails is logged and left for the next run; the others go on.
+   */
+  async processDmarc(configOnDomain: Readonly<Record<string, DomainConfig>>): Promise<void> {
+    if (importRunActive()) await Log.i("[processDmarc] waits for the import under way to end");
+    await exclusiveImportRun(async () => {
+      await Log.i("[processDmarc] begins");
+      let count = 0;
+      for (const [domain, { pathSource, pathProcessed }] of Object.entries(configOnDomain)) {
+        if (pathSource == null || pathProcessed == null) continue;
+        // Set again without a wait after the domain before, so that `abortImport` sees no gap.
+        this._processing = true;
+        try {
+          count += await this.importDomain(domain, pathSource, pathProcessed);
+        } finally {
+          this._processing = false;
+        }
+      }
+      await Log.i(`[processDmarc] finished (${count} reports)`);
+    });
+  }
+
+  /** Stops the run before its next file and returns once the file under way is done. */
+  readonly abortImport = async (): Promise<void> => {
+    this._abortRequested = true;
+    while (this._processing) await Util.wait(ABORT_POLL_MS);
+  };
+
+  // The number of files handled; a failed step ends the domain's run there, uncounted.
+  private async importDomain(domain: string, source: string, processed: string): Promise<number> {
+    let count = 0;
+    try {
+      const processor = new ReportProcessor();
+      let state = await processor.init(source, processed);
+      this._showProgress(domain, state);
+      while (!state.finished) {
+        if (this._abortRequested) {
+          await Log.i("[processDmarc] aborting!");
+          break;
+        }
+        state = await processor.next();
+        this._showProgress(domain, state);
+        count += 1;
+      }
+    } catch (failure) {
+      await Log.w(`[processDmarc] import of ${domain} failed: ${Util.errorInfo(failure)}`);
+    }
+    return count;
+  }
+}
