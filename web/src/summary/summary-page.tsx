@@ -10,10 +10,14 @@ import { Log } from "../foundation/log";
 import { ProcedureRegistryContext } from "../foundation/procedure-registry";
 import { Util } from "../foundation/util";
 import type { ProcessState } from "../report/report-processor";
+import { DmarcDispositionChart } from "./charts/dmarc-disposition-chart";
+import { DmarcResultChart } from "./charts/dmarc-result-chart";
+import { OutOfConfigDispositionChart } from "./charts/out-of-config-disposition-chart";
 import { ConfigMissingNotice } from "./config-missing-notice";
 import { DmarcImport } from "./dmarc-import";
 import { MenuPane } from "./menu-pane";
 import { createReportRows } from "./report-rows";
+import { rowsOfDomain, serverAddressesOf, splitByServerAddress } from "./summary-rows";
 import { isSummaryView, type SummaryView, type ViewKey } from "./view-key";
 
 const DEFAULT_DAYS_TO_SHOW = 30;
@@ -34,10 +38,18 @@ export function summaryPage() {
   const [nDone, setNDone] = createSignal(0);
   const [selectedDomain, setSelectedDomain] = createSignal("");
   const [view, setView] = createSignal<SummaryView>("index");
+  // "Today" for the charts and tables, kept while the page lives.
+  const dateNow = new Date();
 
   const daysToShow = () => configContext?.config.daysToShow ?? DEFAULT_DAYS_TO_SHOW;
-  const { readData } = createReportRows(() => Math.max(daysToShow(), MIN_DAYS_TO_READ));
+  const { rows, readData } = createReportRows(() => Math.max(daysToShow(), MIN_DAYS_TO_READ));
   const domains = createMemo(() => Object.keys(configContext?.config.configOnDomain ?? {}));
+  const splitRows = createMemo(() =>
+    splitByServerAddress(
+      rowsOfDomain(rows(), selectedDomain()),
+      serverAddressesOf(configContext?.config, selectedDomain()),
+    ),
+  );
   const hasConfig = () => domains().length > 0;
 
   const showProgress = (domain: string, state: ProcessState) =>
@@ -118,7 +130,11 @@ export function summaryPage() {
       </div>
       <Switch>
         <Match when={view() === "index"}>
-          <div id="report_summaries" class="flex flex-col gap-y-2 overflow-y-auto" />
+          <div id="report_summaries" class="flex flex-col gap-y-2 overflow-y-auto">
+            <DmarcResultChart reports={splitRows().inConfig} dateNow={dateNow} />
+            <DmarcDispositionChart reports={splitRows().inConfig} dateNow={dateNow} />
+            <OutOfConfigDispositionChart reports={splitRows().outOfConfig} dateNow={dateNow} />
+          </div>
         </Match>
       </Switch>
     </>
