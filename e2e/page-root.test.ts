@@ -37,7 +37,9 @@ describe("the page in the program's window", () => {
     await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
     await run.stop();
     const log = logFile();
-    expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
-    expect(log).not.toMatch(/abort \d+ procedures:/);
+    // The summary page, shown at "/", guards its import with the one abort procedure.
+    expect(log).toMatch(
+      new RegExp(`\\] abort 1 procedures:\\n.*\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`),
+    );
   });
 });

@@ -5,8 +5,11 @@ import JSZip from "jszip";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { recordRequests, type Recording } from "../../test/recording-transport";
+import { archiveCases, gzipOfZeros, TOO_LARGE, zeros } from "../../test/report-files";
 import { SAMPLES } from "../../test/samples";
-import { expandZippedTexts, gunzipText } from "./archive-texts";
+import { makeZip } from "../../test/zip-writer";
+import { expandZippedTexts, gunzipText, MAX_EXPANDED_BYTES } from "./archive-texts";
+import { Util } from "./util";
 
 const sample = (path: string) => new Uint8Array(readFileSync(join(SAMPLES, path)));
 const sampleText = (path: string) => readFileSync(join(SAMPLES, path), "utf8");
@@ -33,6 +36,47 @@ function misstateSize(archive: Uint8Array, name: string): Uint8Array {
   }
   throw new Error(`no entry ${name}`);
 }
+
+// As the file helper reports them: a failure carried as its readable text.
+async function expanded(bytes: Uint8Array, kind: "gzip" | "zip") {
+  try {
+    return kind === "gzip" ? { value: [await gunzipText(bytes)] } : await expandZippedTexts(bytes);
+  } catch (error) {
+    return { error: Util.errorInfo(error) };
+  }
+}
+
+describe("compressed report files, hostile ones included", () => {
+  let log: Recording;
+  beforeEach(() => {
+    log = recordRequests();
+  });
+  afterEach(() => log.restore());
+
+  it.each(archiveCases)("$name", async ({ bytes, kind, expected }) => {
+    const result = await expanded(bytes(), kind);
+    if ("value" in expected) expect(result).toEqual(expected);
+    else expect(result.error).toMatch(expected.error);
+  }, 60_000);
+
+  it.each([
+    ["gzip", gzipOfZeros],
+    ["zip", (size: number) => makeZip([{ name: "r.xml", content: zeros(size) }])],
+  ] as const)("%s expands to exactly the limit, and not a byte more", async (kind, compress) => {
+    const atLimit = await expanded(compress(MAX_EXPANDED_BYTES), kind);
+    expect(atLimit.value?.[0]).toHaveLength(MAX_EXPANDED_BYTES);
+    expect((await expanded(compress(MAX_EXPANDED_BYTES + 1), kind)).error).toMatch(TOO_LARGE);
+  }, 60_000);
+
+  it("reads no entry after the one that passes the limit", async () => {
+    const archive = makeZip([
+      { name: "a.xml", content: "a", statedSize: MAX_EXPANDED_BYTES + 1 },
+      { name: "b.xml", content: "b" },
+    ]);
+    await expect(expandZippedTexts(archive)).rejects.toBeInstanceOf(RangeError);
+    expect(log.logLines().map((line) => line.message)).toEqual(["[expandZippedTexts] expands file [a.xml]"]);
+  });
+});
 
 describe("gzip report files", () => {
   it.each([

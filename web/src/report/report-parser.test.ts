@@ -2,7 +2,9 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 
 import { SAMPLES } from "../../test/samples";
-import { analyzeReport, parseReport, type AnalyzedReport } from "./report-parser";
+import { textCases } from "../../test/report-files";
+import { summarizeReport } from "../../test/report-summary";
+import { analyzeReport, DOCUMENT_TYPE_REFUSED, parseReport, type AnalyzedReport } from "./report-parser";
 
 function analyze(xml: string, fileName = "r.xml"): AnalyzedReport {
   const parsed = parseReport(xml);
@@ -15,25 +17,24 @@ function record(inner: string): string {
 }
 
 describe("parseReport", () => {
-  it.each([
-    ["an empty text", ""],
-    ["an unclosed element", "<feedback><record></feedback>"],
-    ["an undefined entity", "<feedback>&nbsp;</feedback>"],
-    ["two root elements", "<a/><b/>"],
-  ])("rejects %s with the parser's message", (_, text) => {
-    const parsed = parseReport(text);
-    expect(parsed.value).toBeUndefined();
-    expect(parsed.error).toMatch(/\S/);
+  it.each(textCases)("$name", ({ text, expected }) => {
+    const summary = summarizeReport(text);
+    if ("error" in expected && expected.error === true) expect(summary).toEqual({ error: expect.stringMatching(/\S/) });
+    else expect(summary).toEqual(expected);
+    // jsdom takes about a millisecond per record, the web view a small part of that.
+  }, 60_000);
+
+  it("rejects two root elements with the parser's message", () => {
+    expect(parseReport("<a/><b/>").error).toMatch(/\S/);
   });
 
   it("does not mistake a report's own element named parsererror for a failure", () => {
     expect(parseReport("<feedback><parsererror>x</parsererror></feedback>").value).toBeDefined();
   });
 
-  it("reads nothing from outside the text", () => {
-    const parsed = parseReport('<!DOCTYPE f [<!ENTITY x SYSTEM "file:///etc/hostname">]><feedback><org_name>&x;</org_name></feedback>');
-    if (parsed.value) expect(analyzeReport("r.xml", parsed.value).reportFile.meta_org_name).toBe("");
-    else expect(parsed.error).toMatch(/\S/);
+  it("leaves an unterminated comment or instruction before the root to the parser", () => {
+    expect(parseReport("<!-- <!DOCTYPE x> <feedback/>").error).not.toBe(DOCUMENT_TYPE_REFUSED);
+    expect(parseReport("<?xml version='1.0' <!DOCTYPE x>").error).not.toBe(DOCUMENT_TYPE_REFUSED);
   });
 });
 

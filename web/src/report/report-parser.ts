@@ -29,8 +29,39 @@ function parserMessage(parserError: Element): string {
   return (detail.textContent ?? "").trim();
 }
 
+// Aggregate reports declare no document type. A declaration is refused before the parser sees
+// it: the web view's parser expands nested entities without bound, blocking the page for minutes.
+export const DOCUMENT_TYPE_REFUSED = "a document type or entity declaration is not accepted in an aggregate report";
+
+const BYTE_ORDER_MARK = "\ufeff";
+const DOCTYPE = "<!DOCTYPE";
+
+// What may precede a document type declaration: the XML declaration and other processing
+// instructions, comments and white space, each skipped by its own end marker.
+const PROLOG_ITEMS: [start: string, end: string][] = [
+  ["<?", "?>"],
+  ["<!--", "-->"],
+];
+
+// Looked for in any letter case, though XML writes it in capitals: whatever the parser would make
+// of a variant, it never sees one.
+function declaresDocumentType(text: string): boolean {
+  let at = 0;
+  for (;;) {
+    while (at < text.length && " \t\r\n".includes(text[at])) at++;
+    const item = PROLOG_ITEMS.find(([start]) => text.startsWith(start, at));
+    if (!item) return text.slice(at, at + DOCTYPE.length).toUpperCase() === DOCTYPE;
+    const end = text.indexOf(item[1], at + item[0].length);
+    if (end < 0) return false;
+    at = end + item[1].length;
+  }
+}
+
 export function parseReport(text: string): ParseResult {
-  const document = new DOMParser().parseFromString(text, "text/xml");
+  // A plain report file reaches the page as text with its byte-order mark, which the parser refuses.
+  const content = text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
+  if (declaresDocumentType(content)) return { error: DOCUMENT_TYPE_REFUSED };
+  const document = new DOMParser().parseFromString(content, "text/xml");
   const parserError = findParserError(document);
   return parserError ? { error: parserMessage(parserError) } : { value: document };
 }

@@ -1,0 +1,226 @@
+// The page's import run in the program's own web view: each report file that once broke it, a folder
+// of a few hundred mixed files, and a window that still closes while a hostile file is handled.
+import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { gzipSync } from "node:zlib";
+
+import type { WebDriver } from "selenium-webdriver";
+import { beforeAll, describe, expect, it } from "vitest";
+
+import { DOCUMENT_TYPE_REFUSED } from "../web/src/report/report-parser";
+import { archiveCases, BOM, nestedEntities, TOO_LARGE } from "../web/test/report-files";
+import { reportXml } from "../web/test/report-xml";
+import { makeZip } from "../web/test/zip-writer";
+import { askToClose, windowExists, windowsOfClass } from "./desktop";
+import { homePerTest, programPerSuite } from "./harness";
+import { inPage, injectImportModules } from "./import-modules";
+
+type Files = Record<string, string | Uint8Array>;
+
+interface Folders {
+  source: string;
+  processed: string;
+}
+
+let folderCount = 0;
+
+function folders(home: string, files: Files): Folders {
+  const root = join(home, `import-${++folderCount}`);
+  const source = join(root, "in");
+  const processed = join(root, "done");
+  mkdirSync(source, { recursive: true });
+  mkdirSync(processed);
+  for (const [name, content] of Object.entries(files)) writeFileSync(join(source, name), content);
+  return { source, processed };
+}
+
+const names = (folder: string) => readdirSync(folder).sort();
+
+interface RunOutcome {
+  errors: { path: string; message: string }[];
+  nDone: number;
+}
+
+// One whole run of a processor, as the summary page drives it.
+const runImport = (driver: WebDriver, { source, processed }: Folders) =>
+  inPage<RunOutcome>(
+    driver,
+    `const processor = new modules.ReportProcessor();
+     let state = await processor.init(args[0], args[1]);
+     while (!state.finished) state = await processor.next();
+     return { errors: processor.errors, nDone: state.nDone };`,
+    source,
+    processed,
+  );
+
+// Every stored report id with the count of its copies, and the organisation it came from.
+const storedReports = (driver: WebDriver) =>
+  inPage<{ meta_report_id: string; meta_org_name: string; copies: number }[]>(
+    driver,
+    `const db = await modules.ReportDatabase.obj();
+     return db.select("SELECT meta_report_id, meta_org_name, count(*) AS copies FROM report_file GROUP BY meta_report_id, meta_org_name ORDER BY meta_report_id", []);`,
+  );
+
+const report = (reportId: string) => reportXml({ org: "Receiver", reportId });
+const archive = (name: string) => archiveCases.find((c) => c.file === name)!.bytes();
+const invalidUtf8Report = (reportId: string) => {
+  const [before, after] = report(reportId).split("Receiver");
+  return Buffer.concat([Buffer.from(before), Buffer.from([0xff]), Buffer.from(after)]);
+};
+
+interface FaultCase {
+  name: string;
+  file: string;
+  content: () => string | Uint8Array;
+  stored: string[];
+  moved: boolean;
+  error?: RegExp;
+}
+
+const faultCases: FaultCase[] = [
+  { name: "a plain report behind a byte-order mark", file: "bom.xml", content: () => BOM + report("bom-xml"), stored: ["bom-xml"], moved: true },
+  {
+    name: "a ZIP entry behind a byte-order mark",
+    file: "bom.zip",
+    content: () => makeZip([{ name: "r.xml", content: BOM + report("bom-zip") }]),
+    stored: ["bom-zip"],
+    moved: true,
+  },
+  { name: "a gzip report behind a byte-order mark", file: "bom.xml.gz", content: () => gzipSync(BOM + report("bom-gz")), stored: ["bom-gz"], moved: true },
+  {
+    name: "nested entity definitions",
+    file: "entities.xml",
+    content: nestedEntities,
+    stored: [],
+    moved: true,
+    error: new RegExp(`^\\(error in parsing\\) ${DOCUMENT_TYPE_REFUSED}$`),
+  },
+  {
+    name: "a gzip bomb",
+    file: "bomb.xml.gz",
+    content: () => archive("bomb.xml.gz"),
+    stored: [],
+    moved: false,
+    error: new RegExp(`^\\(error in loading\\) Error in loading report file \\[.*bomb\\.xml\\.gz\\] : \\[Error\\] ${TOO_LARGE.source}`),
+  },
+  {
+    name: "a ZIP entry that holds far more than it states",
+    file: "states-little.zip",
+    content: () => archive("states-little.zip"),
+    stored: [],
+    moved: false,
+    error: /^\(error in loading\) .*another size than the 1000 bytes it states/,
+  },
+  {
+    name: "a ZIP of two entries of one name",
+    file: "twins.zip",
+    content: () => makeZip(["twin-1", "twin-2"].map((id) => ({ name: "report.xml", content: report(id) }))),
+    stored: ["twin-1", "twin-2"],
+    moved: true,
+  },
+  { name: "a gzip report of invalid UTF-8", file: "invalid.xml.gz", content: () => gzipSync(invalidUtf8Report("invalid-gz")), stored: ["invalid-gz"], moved: true },
+  {
+    name: "a plain report of invalid UTF-8, which the host does not read as text",
+    file: "invalid.xml",
+    content: () => invalidUtf8Report("invalid-xml"),
+    stored: [],
+    moved: false,
+    error: /^\(error in loading\) Error in loading report file/,
+  },
+];
+
+describe("importing report files in the web view", () => {
+  const suite = programPerSuite();
+  beforeAll(() => injectImportModules(suite.driver));
+
+  it.each(faultCases)("imports $name by the rules", async ({ file, content, stored, moved, error }) => {
+    const dirs = folders(suite.home.path, { [file]: content() });
+    const before = await storedReports(suite.driver);
+    const { errors } = await runImport(suite.driver, dirs);
+    const added = (await storedReports(suite.driver)).filter((row) => !before.some((old) => old.meta_report_id === row.meta_report_id));
+    expect(added.map((row) => [row.meta_report_id, row.copies])).toEqual(stored.map((id) => [id, 1]));
+    expect([names(dirs.source), names(dirs.processed)]).toEqual(moved ? [[], [file]] : [[file], []]);
+    expect(errors.map((e) => e.message)).toEqual(error ? [expect.stringMatching(error)] : []);
+  });
+
+  it("imports a folder of a few hundred mixed files, each report once, and nothing new the second time", async () => {
+    const { files, storedIds, staying } = mixedFolder();
+    const dirs = folders(suite.home.path, files);
+    const before = new Set((await storedReports(suite.driver)).map((row) => row.meta_report_id));
+
+    const first = await runImport(suite.driver, dirs);
+    expect(first.nDone).toBe(Object.keys(files).length);
+    const afterFirst = (await storedReports(suite.driver)).filter((row) => !before.has(row.meta_report_id));
+    expect(afterFirst.map((row) => row.meta_report_id).sort()).toEqual([...storedIds].sort());
+    expect(afterFirst.every((row) => row.copies === 1)).toBe(true);
+    expect(names(dirs.source)).toEqual([...staying].sort());
+    expect(names(dirs.processed)).toEqual(Object.keys(files).filter((name) => !staying.includes(name)).sort());
+
+    // What was moved comes back, as a user may put it back; what stayed is tried again.
+    for (const name of names(dirs.processed)) writeFileSync(join(dirs.source, name), files[name]);
+    await runImport(suite.driver, dirs);
+    const afterSecond = (await storedReports(suite.driver)).filter((row) => !before.has(row.meta_report_id));
+    expect(afterSecond).toEqual(afterFirst);
+  });
+});
+
+// A few hundred files of every kind; the reports that must be stored, and the files that must stay.
+function mixedFolder(): { files: Files; storedIds: Set<string>; staying: string[] } {
+  const files: Files = {};
+  const storedIds = new Set<string>();
+  const staying: string[] = [];
+  const add = (name: string, content: string | Uint8Array, { stores = [] as string[], stays = false } = {}) => {
+    files[name] = content;
+    stores.forEach((id) => storedIds.add(id));
+    if (stays) staying.push(name);
+  };
+  for (let n = 0; n < 60; n++) {
+    add(`plain-${n}.xml`, (n % 3 === 0 ? BOM : "") + report(`plain-${n}`), { stores: [`plain-${n}`] });
+    add(`gzip-${n}.xml.gz`, gzipSync((n % 4 === 0 ? BOM : "") + report(`gzip-${n}`)), { stores: [`gzip-${n}`] });
+    // The same report as a plain file sent again: found as stored, and moved.
+    if (n % 5 === 0) add(`again-${n}.xml`, report(`plain-${n}`));
+  }
+  for (let n = 0; n < 40; n++) {
+    const ids = [`zip-${n}-a`, `zip-${n}-b`];
+    add(`zip-${n}.zip`, makeZip(ids.map((id) => ({ name: n % 2 ? "report.xml" : `${id}.xml`, content: BOM + report(id) }))), { stores: ids });
+  }
+  for (let n = 0; n < 20; n++) {
+    add(`broken-${n}.xml`, report(`broken-${n}`).slice(0, -5));
+    add(`entities-${n}.xml`, nestedEntities());
+    add(`notes-${n}.txt`, "not a report", { stays: true });
+    add(`empty-${n}.zip`, makeZip([{ name: "readme.txt", content: "no report" }]), { stays: true });
+    add(`no-gzip-${n}.gz`, report(`no-gzip-${n}`), { stays: true });
+  }
+  const heavy = ["bomb.xml.gz", "states-much.zip", "states-little.zip", "together.zip"];
+  for (const name of heavy) add(`hostile-${name}`, archive(name), { stays: true });
+  return { files, storedIds, staying };
+}
+
+// A page blocked by a file holds the close for as long as the file takes: seconds to minutes before
+// these files were bounded. The deadline leaves a busy machine room above the 2 s a user expects.
+const CLOSE_DEADLINE_MS = 5000;
+
+describe("closing the window while a hostile file is handled", () => {
+  const run = homePerTest();
+
+  it.each(["entities.xml", "bomb.xml.gz", "together.zip"])("closes while %s is imported", async (file) => {
+    const { driver } = await run.start();
+    await injectImportModules(driver);
+    const [window] = await windowsOfClass("Vardeko");
+    const content = file === "entities.xml" ? nestedEntities() : archive(file);
+    const dirs = folders(run.home.path, { [file]: content });
+    // Started, not awaited: the close request comes while the file is handled.
+    await driver.executeScript(
+      `const processor = new window.__vardekoImport.ReportProcessor();
+       processor.init(arguments[0], arguments[1]).then(() => processor.next());`,
+      dirs.source,
+      dirs.processed,
+    );
+    const asked = Date.now();
+    await askToClose(window);
+    while ((await windowExists(window)) && Date.now() - asked < CLOSE_DEADLINE_MS);
+    const took = Date.now() - asked;
+    console.log(`[closing while ${file} is imported] the window was gone after ${took} ms`);
+    expect(took).toBeLessThan(CLOSE_DEADLINE_MS);
+  });
+});

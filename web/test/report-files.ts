@@ -1,0 +1,181 @@
+// Report texts and files as receivers send them, broken ones and hostile ones included. The page's
+// suites run them in Node and, in e2e/, in the program's own web view, whose parser and
+// decompression differ from Node's.
+import { constants, crc32, deflateRawSync, gzipSync } from "node:zlib";
+
+import { MAX_EXPANDED_BYTES as LIMIT_BYTES } from "../src/foundation/archive-texts";
+import { DOCUMENT_TYPE_REFUSED } from "../src/report/report-parser";
+import { reportXml } from "./report-xml";
+import type { ReportSummary } from "./report-summary";
+import { makeZip, type Deflated } from "./zip-writer";
+
+export const BOM = "\ufeff";
+
+export interface TextCase {
+  name: string;
+  text: string;
+  /** The exact refusal, any parser message (`true`), or the report it holds. */
+  expected: { error: string | true } | Exclude<ReportSummary, { error: string }>;
+}
+
+// Ten levels of entities, each ten of the one below: 637 bytes that stand for 10^9 characters.
+export function nestedEntities(): string {
+  const levels = Array.from({ length: 9 }, (_, n) => `<!ENTITY l${n + 1} "${`&l${n};`.repeat(10)}">`);
+  return `<?xml version="1.0"?>\n<!DOCTYPE feedback [\n<!ENTITY l0 "lol">\n${levels.join("\n")}\n]>\n<feedback><report_metadata><org_name>&l9;</org_name></report_metadata></feedback>`;
+}
+
+const plain = reportXml({ org: "Receiver", reportId: "r-1", records: 2 });
+const plainSummary = { org: "Receiver", reportId: "r-1", domain: "example.org", records: 2, firstSourceIp: "10.0.0.0" };
+
+export const textCases: TextCase[] = [
+  { name: "a receiver's report", text: plain, expected: plainSummary },
+  { name: "a report behind a byte-order mark", text: BOM + plain, expected: plainSummary },
+  { name: "nested entity definitions", text: nestedEntities(), expected: { error: DOCUMENT_TYPE_REFUSED } },
+  {
+    name: "an external entity",
+    text: '<!DOCTYPE f [<!ENTITY x SYSTEM "file:///etc/hostname">]><feedback><org_name>&x;</org_name></feedback>',
+    expected: { error: DOCUMENT_TYPE_REFUSED },
+  },
+  {
+    name: "a document type in lower case after the declaration and a comment",
+    text: '<?xml version="1.0"?>\n<!-- from a receiver -->\n<!doctype feedback>\n<feedback/>',
+    expected: { error: DOCUMENT_TYPE_REFUSED },
+  },
+  { name: "a document type behind a byte-order mark", text: `${BOM}<!DOCTYPE feedback><feedback/>`, expected: { error: DOCUMENT_TYPE_REFUSED } },
+  {
+    name: "a declaration's text inside the document",
+    text: "<feedback><!-- <!DOCTYPE x> --><report_metadata><org_name><![CDATA[<!DOCTYPE y>]]></org_name></report_metadata></feedback>",
+    expected: { org: "<!DOCTYPE y>", reportId: null, domain: null, records: 0, firstSourceIp: null },
+  },
+  {
+    name: "a report in the default namespace of DMARC 2.0",
+    text: plain.replace("<feedback>", '<feedback xmlns="urn:ietf:params:xml:ns:dmarc-2.0">'),
+    expected: plainSummary,
+  },
+  {
+    name: "a report of thousands of records",
+    text: reportXml({ org: "Big", reportId: "big-1", records: 2000 }),
+    expected: { org: "Big", reportId: "big-1", domain: "example.org", records: 2000, firstSourceIp: "10.0.0.0" },
+  },
+  { name: "an unclosed element", text: "<feedback><record></feedback>", expected: { error: true } },
+  { name: "an empty text", text: "", expected: { error: true } },
+  { name: "an entity that is not defined", text: "<feedback>&l9;</feedback>", expected: { error: true } },
+];
+
+export interface ArchiveCase {
+  name: string;
+  /** The file's name; its suffix tells the import how to load it. */
+  file: string;
+  kind: "gzip" | "zip";
+  bytes: () => Uint8Array;
+  /** The texts it holds, or a pattern of the load error that keeps it in its folder. */
+  expected: { value: string[] } | { error: RegExp };
+}
+
+const MIB = 1024 * 1024;
+
+/**
+ * A raw deflate stream of `size` zero bytes, made without holding them: flushed blocks of a MiB of
+ * zeros, each ending on a byte boundary and referring back only to zeros, then the rest, then an
+ * empty final block. About a thousandth of its expanded size, as bombs are.
+ */
+export function zeros(size: number): Deflated {
+  const flushed = (bytes: number) => deflateRawSync(Buffer.alloc(bytes), { finishFlush: constants.Z_SYNC_FLUSH });
+  const block = flushed(MIB);
+  const blocks = Array<Buffer>(Math.floor(size / MIB)).fill(block);
+  const finalBlock = Buffer.from([0x03, 0x00]);
+  return { deflated: Buffer.concat([...blocks, flushed(size % MIB), finalBlock]), size };
+}
+
+function crc32OfZeros(size: number): number {
+  const block = Buffer.alloc(MIB);
+  let crc = 0;
+  for (let n = 0; n < Math.floor(size / MIB); n++) crc = crc32(block, crc);
+  return crc32(Buffer.alloc(size % MIB), crc);
+}
+
+export function gzipOfZeros(size: number): Uint8Array {
+  const header = Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3]);
+  const trailer = Buffer.alloc(8);
+  trailer.writeUInt32LE(crc32OfZeros(size), 0);
+  trailer.writeUInt32LE(size % 2 ** 32, 4);
+  return new Uint8Array(Buffer.concat([header, zeros(size).deflated, trailer]));
+}
+
+const gzipped = (content: string | Uint8Array) => new Uint8Array(gzipSync(content));
+const utf8 = (text: string) => Buffer.from(text);
+const invalidUtf8 = Buffer.concat([utf8("<feedback>"), Buffer.from([0xff, 0xc3]), utf8("</feedback>")]);
+
+export const TOO_LARGE = new RegExp(`RangeError \\(the report file expands to more than ${LIMIT_BYTES} bytes`);
+
+export const archiveCases: ArchiveCase[] = [
+  { name: "gzip of a report behind a byte-order mark", file: "bom.xml.gz", kind: "gzip", bytes: () => gzipped(BOM + plain), expected: { value: [plain] } },
+  {
+    name: "gzip of invalid UTF-8",
+    file: "invalid.xml.gz",
+    kind: "gzip",
+    bytes: () => gzipped(invalidUtf8),
+    expected: { value: ["<feedback>\ufffd\ufffd</feedback>"] },
+  },
+  { name: "gzip of a GiB, far past the limit", file: "bomb.xml.gz", kind: "gzip", bytes: () => gzipOfZeros(1024 * MIB), expected: { error: TOO_LARGE } },
+  { name: "bytes that are no gzip stream", file: "plain.xml.gz", kind: "gzip", bytes: () => utf8(plain), expected: { error: /^\[Error\] \w*Error \(/ } },
+  {
+    name: "ZIP of several entries, XML and not",
+    file: "several.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "a.xml", content: "a" }, { name: "readme.txt", content: "r" }, { name: "reports/b.xml", content: "b" }]),
+    expected: { value: ["a", "b"] },
+  },
+  { name: "ZIP without XML entries", file: "none.zip", kind: "zip", bytes: () => makeZip([{ name: "readme.txt", content: "r" }]), expected: { value: [] } },
+  {
+    name: "ZIP of two entries of one name",
+    file: "twins.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "report.xml", content: "first" }, { name: "report.xml", content: "second" }]),
+    expected: { value: ["first", "second"] },
+  },
+  {
+    name: "ZIP entry behind a byte-order mark",
+    file: "bom.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: BOM + plain }]),
+    expected: { value: [plain] },
+  },
+  { name: "ZIP entry of invalid UTF-8", file: "invalid.zip", kind: "zip", bytes: () => makeZip([{ name: "r.xml", content: invalidUtf8 }]), expected: { value: ["<feedback>\ufffd\ufffd</feedback>"] } },
+  {
+    name: "ZIP of a stored entry in ZIP64 records",
+    file: "zip64.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: plain, method: "stored", zip64: true }], { zip64End: true }),
+    expected: { value: [plain] },
+  },
+  {
+    name: "ZIP with an archive comment that holds an end record's signature",
+    file: "comment.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: plain }], { comment: "PK\x05\x06 from a receiver, with room for a whole record" }),
+    expected: { value: [plain] },
+  },
+  {
+    name: "ZIP entry that states more than the limit",
+    file: "states-much.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: plain, statedSize: LIMIT_BYTES + 1 }]),
+    expected: { error: TOO_LARGE },
+  },
+  {
+    name: "ZIP entry that holds far more than it states",
+    file: "states-little.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: zeros(1024 * MIB), statedSize: 1000 }]),
+    expected: { error: /another size than the 1000 bytes it states/ },
+  },
+  {
+    name: "ZIP entries that pass the limit together",
+    file: "together.zip",
+    kind: "zip",
+    bytes: () => makeZip(["a.xml", "b.xml"].map((name) => ({ name, content: zeros(LIMIT_BYTES / 2 + 1) }))),
+    expected: { error: TOO_LARGE },
+  },
+  { name: "bytes that are no ZIP archive", file: "plain.zip", kind: "zip", bytes: () => utf8(plain), expected: { error: /no end of central directory record/ } },
+];
