@@ -1,9 +1,11 @@
 // A monitored domain for the summary charts: its settings file, and report files dated on local days
 // counted back from today, waiting in its source folder for the import at the page's start.
-import { mkdirSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import type { TempHome } from "./harness";
+import { domainFolders } from "./report-folders";
+import { writeSettings } from "./settings-file";
 
 export const DOMAIN = "example.org";
 export const OWN_SERVER = "192.0.2.1";
@@ -49,19 +51,9 @@ function reportXml(id: string, daysBack: number, records: RecordSpec[]): string 
 
 /** Writes the settings (the domain, days shown) and one report file per entry of `days` into its source folder. */
 export function prepareDomain(home: TempHome, days: [daysBack: number, records: RecordSpec[]][], daysToShow = 30): void {
-  const source = join(home.path, "reports-in");
-  const processed = join(home.path, "reports-done");
-  mkdirSync(source, { recursive: true });
-  mkdirSync(processed, { recursive: true });
+  const folders = domainFolders(home, OWN_SERVER);
   days.forEach(([daysBack, records], n) => {
-    writeFileSync(join(source, `report-${n}.xml`), reportXml(`charts-${n}`, daysBack, records));
+    writeFileSync(join(folders.pathSource, `report-${n}.xml`), reportXml(`charts-${n}`, daysBack, records));
   });
-  const config = {
-    configOnDomain: { [DOMAIN]: { pathProcessed: processed, pathSource: source, serverAddresses: OWN_SERVER } },
-    daysToShow,
-    domainToShow: "",
-    locale: "",
-  };
-  mkdirSync(home.dataFolder, { recursive: true });
-  writeFileSync(join(home.dataFolder, "vardeko.dat"), JSON.stringify({ config }, null, 2));
+  writeSettings(home, { daysToShow, configOnDomain: { [DOMAIN]: folders } });
 }

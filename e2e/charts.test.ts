@@ -9,6 +9,7 @@ import { chartBoxes, clickSaveAsImage, stackAt, toolboxIconPixels, xOf } from ".
 import { localMidnight, OTHER_SERVER, OWN_SERVER, prepareDomain, type RecordSpec } from "./charts-fixture";
 import { run as runTool } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { countOf, waitForLog } from "./summary-page";
 
 const OTHERS = "#f080f0";
 const FAIL = "#f08080"; // and reject
@@ -65,8 +66,7 @@ const expectedAround = (stack: string[]) => [[], stack, stack, stack, []];
 describe("the summary charts", () => {
   let home: TempHome;
   let program: RunningProgram;
-  const log = () => readFileSync(join(home.dataFolder, "logs", "vardeko.log"), "utf8");
-  const count = (text: string) => log().split(text).length - 1;
+  const count = (message: string) => countOf(home, message);
 
   beforeAll(async () => {
     home = makeTempHome();
@@ -110,10 +110,10 @@ describe("the summary charts", () => {
     for (const [index, chart] of CHARTS.entries()) {
       await eventually(driver, () => stacksAround(driver, index, chart.days, 7), expectedAround(chart.stack));
     }
-    await driver.wait(async () => count("[saveConfiguration] finished.") > saves, 10_000);
+    await waitForLog(home, "[saveConfiguration] finished.", saves + 1);
     // Raising the days reads again; a read for the 7 days would have been logged before that one.
     await driver.findElement(By.css('#inputDaysToShow option[value="60"]')).click();
-    await driver.wait(async () => count("[readData] finish") > reads, 10_000);
+    await waitForLog(home, "[readData] finish", reads + 1);
     expect(count("[readData] begins")).toBe(reads + 1);
   });
 

@@ -6,6 +6,7 @@ import { describe, expect, it } from "vitest";
 
 import { homePerTest } from "./harness";
 import { request } from "./page";
+import { waitForLog } from "./summary-page";
 
 const START_BANNER = "================ Application starts ================";
 const CLOSING_BANNER = "================ Application finishes ================";
@@ -35,6 +36,8 @@ describe("the page in the program's window", () => {
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
     // The close request goes to the page first; the page then closes the window itself.
     await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
+    // Ending the session before the page has closed the window would close it in the page's place.
+    await waitForLog(run.home, CLOSING_BANNER);
     await run.stop();
     const log = logFile();
     // The summary page, shown at "/", guards its import with the one abort procedure.
