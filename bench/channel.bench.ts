@@ -1,4 +1,6 @@
-// Round trips of the page's request channel in the real program: small answers and 100 KB answers.
+// Round trips of the page's request channel in the real program: no-op requests and 100 KB answers,
+// beside a round trip through the web process's own event loop (a MessageChannel message) as the
+// reference from the same run.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -11,30 +13,36 @@ interface Timing {
   times: number[];
 }
 
-// Runs in the page: `count` sequential awaited requests. The web view's clock ticks in whole
-// milliseconds, so the mean comes from the total and single times only bound the tail.
+// Runs in the page: `count` sequential awaited requests, or with no name as many event-loop
+// round trips. The web view's clock ticks in whole milliseconds, so the mean comes from the total
+// and single times only bound the tail.
 const measure = `
   const [name, args, count, done] = arguments;
-  const channel = window.webkit.messageHandlers.vardeko;
   const text = JSON.stringify(args);
+  const loop = new MessageChannel();
+  const turn = () => new Promise((resolve) => { loop.port1.onmessage = resolve; loop.port2.postMessage(null); });
+  const once = name ? () => window.__VARDEKO_INVOKE__(name, text) : turn;
   (async () => {
     const times = [];
     const begin = performance.now();
     for (let i = 0; i < count; i++) {
       const start = performance.now();
-      await channel.postMessage({ name, args: text });
+      await once();
       times.push(performance.now() - start);
     }
     return { total: performance.now() - begin, times };
-  })().then(done, (error) => done(String(error.message ?? error)));
+  })().then(done, (error) => done(String(error)));
 `;
+
+function mean(timing: Timing): number {
+  return timing.total / timing.times.length;
+}
 
 function summary(label: string, timing: Timing | string): string {
   if (typeof timing === "string") return `${label}: failed: ${timing}`;
   const sorted = [...timing.times].sort((a, b) => a - b);
   const p99 = sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * 0.99) - 1)];
-  const mean = timing.total / sorted.length;
-  return `${label}: n=${sorted.length} mean=${mean.toFixed(3)} ms p99=${p99.toFixed(1)} ms (1 ms clock)`;
+  return `${label}: n=${sorted.length} mean=${mean(timing).toFixed(3)} ms p99=${p99.toFixed(1)} ms (1 ms clock)`;
 }
 
 it("request channel round trips", async () => {
@@ -43,12 +51,18 @@ it("request channel round trips", async () => {
   writeFileSync(file, Buffer.alloc(100 * 1024, 7));
   const program = await startProgram(home);
   await program.driver.manage().setTimeouts({ script: 280_000 });
+  const run = (name: string | null, args: object, count: number) =>
+    program.driver.executeAsyncScript(measure, name, args, count) as Promise<Timing | string>;
   try {
-    await program.driver.executeAsyncScript(measure, "app|version", {}, 200); // warm-up
-    const small = await program.driver.executeAsyncScript(measure, "app|version", {}, 5000);
-    console.log(summary("small requests (app|version)", small as Timing));
-    const large = await program.driver.executeAsyncScript(measure, "fs|read_file", { path: file }, 1000);
-    console.log(summary("100 KB answers (fs|read_file)", large as Timing));
+    await run("app|version", {}, 200); // warm-up
+    const loop = await run(null, {}, 5000);
+    console.log(summary("event-loop round trip in the page (reference)", loop));
+    const small = await run("app|version", {}, 5000);
+    console.log(summary("no-op requests (app|version)", small));
+    if (typeof small !== "string" && typeof loop !== "string")
+      console.log(`no-op request / event-loop round trip: ${(mean(small) / mean(loop)).toFixed(1)} (goal: mean at most 0.1 ms)`);
+    const large = await run("fs|read_file", { path: file }, 1000);
+    console.log(summary("100 KB answers (fs|read_file)", large));
   } finally {
     await program.quit();
     home.remove();

@@ -28,28 +28,49 @@ describe("the request channel", () => {
   it("carries raw bytes both ways", async () => {
     const answer = await suite.driver.executeAsyncScript(`
       const [folder, done] = arguments;
-      const channel = window.webkit.messageHandlers.vardeko;
+      const send = window.__VARDEKO_INVOKE__;
       const path = folder + "/ä b.txt";
-      channel.postMessage({
-        name: "fs|write_text_file",
-        args: "{}",
-        headers: JSON.stringify({ path: encodeURIComponent(path), options: "{}" }),
-        body: btoa(String.fromCharCode(0xc3, 0xa4, 0x00, 0xff)),
-      })
-        .then(() => channel.postMessage({ name: "fs|read_file", args: JSON.stringify({ path }) }))
-        .then((answer) => done(Array.from(atob(answer.bytes), (c) => c.charCodeAt(0))), (e) => done(e.message));
+      const headers = JSON.stringify({ path: encodeURIComponent(path), options: "{}" });
+      send("fs|write_text_file", "{}", headers, new Uint8Array([0xc3, 0xa4, 0x00, 0xff]))
+        .then(() => send("fs|read_file", JSON.stringify({ path })))
+        .then((bytes) => done([bytes instanceof Uint8Array, Array.from(bytes)]), (e) => done(String(e)));
     `, suite.home.path);
-    expect(answer).toEqual([0xc3, 0xa4, 0x00, 0xff]);
+    expect(answer).toEqual([true, [0xc3, 0xa4, 0x00, 0xff]]);
+  });
+
+  it("fails a request whose arguments are no JSON with a text", async () => {
+    const answer = await suite.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.__VARDEKO_INVOKE__("app|version", "{").then(() => done("answered"), (e) => done(e));
+    `);
+    expect(answer).toMatch(/^malformed request: /);
+  });
+
+  it("gives a sub-frame no channel", async () => {
+    const inFrame = await suite.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const frame = document.createElement("iframe");
+      frame.src = "/frame";
+      frame.onload = () => done(typeof frame.contentWindow.__VARDEKO_INVOKE__);
+      document.body.append(frame);
+    `);
+    expect(inFrame).toBe("undefined");
+  });
+
+  it("serves the page again after a reload", async () => {
+    const { driver } = suite;
+    await driver.navigate().refresh();
+    await driver.wait(async () => (await driver.executeScript("return document.readyState")) === "complete", 10_000);
+    expect(await request(driver, "app|version", {})).toEqual(["1.0.1"]);
   });
 
   it("delivers a host event to the callback the page registered", async () => {
     const received = await suite.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      const channel = window.webkit.messageHandlers.vardeko;
+      const send = window.__VARDEKO_INVOKE__;
       window.__VARDEKO_CALLBACKS__.set(41, (event) => done(event));
-      channel.postMessage({ name: "event|listen", args: JSON.stringify({ event: "e2e://ping", handler: 41 }) })
-        .then(() => channel.postMessage({
-          name: "event|emit", args: JSON.stringify({ event: "e2e://ping", payload: { ok: true } }) }));
+      send("event|listen", JSON.stringify({ event: "e2e://ping", handler: 41 }))
+        .then(() => send("event|emit", JSON.stringify({ event: "e2e://ping", payload: { ok: true } })));
     `);
     expect(received).toMatchObject({ event: "e2e://ping", payload: { ok: true } });
   });

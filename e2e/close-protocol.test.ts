@@ -1,6 +1,5 @@
 // Who decides when the window closes: the page, while it has a close-request registration; and the
 // program's end once the window is gone.
-import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 
@@ -10,6 +9,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { askToClose, eventually, windowExists, windowsOfClass } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { listen, receivedAtLeast, request, sendLast, type Registration } from "./page";
+import { webProcessesOf } from "./process-tree";
 
 const closeWindow = ["window|close", { label: "main" }] as const;
 const closeRequests = (driver: WebDriver) =>
@@ -31,7 +31,7 @@ async function openPageWithoutScript(driver: WebDriver): Promise<void> {
 async function closeOnNextRequest(driver: WebDriver, registration: Registration): Promise<void> {
   await driver.executeScript(
     `const [handler, event, eventId] = arguments;
-    const post = (name, args) => window.webkit.messageHandlers.vardeko.postMessage({ name, args: JSON.stringify(args) });
+    const post = (name, args) => window.__VARDEKO_INVOKE__(name, JSON.stringify(args));
     window.__VARDEKO_CALLBACKS__.set(handler, () => {
       post("event|unlisten", { event, eventId });
       post("window|close", { label: "main" });
@@ -42,10 +42,12 @@ async function closeOnNextRequest(driver: WebDriver, registration: Registration)
   );
 }
 
-// Ends the web view's page process, as a crash would; the window stays.
+// Ends the web view's page process, as a crash would; the window stays. (A web process kept ready for
+// a later page, where the web view keeps one, goes too.)
 function endWebProcess(program: RunningProgram): void {
-  const web = execFileSync("pgrep", ["-P", String(program.pid), "^WebKitWebProces"]).toString().trim();
-  process.kill(Number(web), "SIGKILL");
+  const web = webProcessesOf(program.pid);
+  expect(web.length).toBeGreaterThan(0);
+  for (const pid of web) process.kill(pid, "SIGKILL");
 }
 
 describe("closing the window", () => {

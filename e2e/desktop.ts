@@ -77,3 +77,29 @@ export async function askToClose(window: number): Promise<void> {
     await new Promise<void>((done) => client.close(() => done()));
   }
 }
+
+/** A window's place and size on the screen. */
+export async function windowGeometry(window: number): Promise<{ x: number; y: number; width: number; height: number }> {
+  const fields = Object.fromEntries(
+    (await xdotool("getwindowgeometry", "--shell", String(window)))
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => line.split("=")),
+  );
+  return { x: Number(fields.X), y: Number(fields.Y), width: Number(fields.WIDTH), height: Number(fields.HEIGHT) };
+}
+
+/** Presses the first mouse button at a point of the screen, as a drag begins. */
+export async function pressAt(x: number, y: number): Promise<void> {
+  await xdotool("mousemove", "--sync", String(x), String(y), "mousedown", "1");
+}
+
+/** Moves the mouse pointer to a point of the screen. */
+export async function moveTo(x: number, y: number): Promise<void> {
+  await xdotool("mousemove", "--sync", String(x), String(y));
+}
+
+/** Lets the first mouse button go, as a drag ends. */
+export async function release(): Promise<void> {
+  await xdotool("mouseup", "1");
+}

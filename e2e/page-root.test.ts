@@ -2,9 +2,10 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
+import { By } from "selenium-webdriver";
 import { describe, expect, it } from "vitest";
 
-import { homePerTest } from "./harness";
+import { homePerTest, startProgram } from "./harness";
 import { request } from "./page";
 import { waitForLog } from "./summary-page";
 
@@ -20,7 +21,9 @@ describe("the page in the program's window", () => {
     const program = await run.start();
     const { driver } = program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
-    expect(logFile()).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`));
+    // The host answers a log line once it has taken it; the file follows a moment later.
+    const banner = new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${START_BANNER}\\n`);
+    await driver.wait(async () => banner.test(logFile()), 10_000);
   });
 
   it("shows Not found for a path that is no page", async () => {
@@ -30,19 +33,23 @@ describe("the page in the program's window", () => {
     await driver.wait(async () => (await driver.executeScript("return document.body.innerText")) === "Not found", 10_000);
   });
 
-  it("logs the closing banner and blank lines when the window closes", async () => {
-    const program = await run.start();
-    const { driver } = program;
+  // The summary page guards its import with its abort procedure; leaving it takes the procedure away.
+  it.each([
+    ["on the summary page", "[summaryPage] onMount", 1],
+    ["after the summary page was left", "[summaryPage] onCleanup finished", 0],
+  ])("logs the closing banner and blank lines when the window closes %s", async (_when, shownLine, procedures) => {
+    run.program = await startProgram(run.home, { recordExitCode: true });
+    const { driver } = run.program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
-    // The close request goes to the page first; the page then closes the window itself.
-    await driver.executeScript(`window.webkit.messageHandlers.vardeko.postMessage({ name: "window|close", args: "{}" })`);
-    // Ending the session before the page has closed the window would close it in the page's place.
-    await waitForLog(run.home, CLOSING_BANNER);
-    await run.stop();
+    const configure = await driver.wait(async () => (await driver.findElements(By.linkText("Configure")))[0], 10_000);
+    if (!procedures) await configure.click();
+    await waitForLog(run.home, shownLine);
+    // The close request goes to the page first; the page then closes the window itself, and the
+    // program ends without the session's help.
+    await driver.executeScript(`window.__VARDEKO_INVOKE__("window|close", "{}")`);
+    expect(await run.program.exitCode()).toBe(0);
     const log = logFile();
-    // The summary page, shown at "/", guards its import with the one abort procedure.
-    expect(log).toMatch(
-      new RegExp(`\\] abort 1 procedures:\\n.*\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`),
-    );
+    expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
+    expect(log.match(/abort \d+ procedures:/g) ?? []).toEqual(procedures ? [`abort ${procedures} procedures:`] : []);
   });
 });

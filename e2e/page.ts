@@ -4,13 +4,13 @@ import type { WebDriver } from "selenium-webdriver";
 /** [answer] when the host answered, ["error", text] when it refused. */
 export type Answer = [unknown] | ["error", string];
 
-// Runs in the page: one request through the channel.
+// Runs in the page: one request through the channel. Raw bodies arrive as lists of byte numbers.
 const requestScript = `
   const [name, args, raw, done] = arguments;
-  const message = { name, args: JSON.stringify(args) };
-  if (raw) Object.assign(message, { headers: JSON.stringify(raw.headers), body: raw.body });
-  window.webkit.messageHandlers.vardeko.postMessage(message)
-    .then((answer) => done([JSON.parse(answer)]), (error) => done(["error", error.message]));
+  const headers = raw ? JSON.stringify(raw.headers) : undefined;
+  const body = raw ? new Uint8Array(raw.body) : undefined;
+  window.__VARDEKO_INVOKE__(name, JSON.stringify(args), headers, body)
+    .then((answer) => done([answer]), (error) => done(["error", String(error)]));
 `;
 
 export function request(driver: WebDriver, name: string, args: object): Promise<Answer> {
@@ -22,12 +22,12 @@ export function request(driver: WebDriver, name: string, args: object): Promise<
  * nothing: what the request did is for the caller to observe.
  */
 export async function sendLast(driver: WebDriver, name: string, args: object): Promise<void> {
-  const post = `window.webkit.messageHandlers.vardeko.postMessage({ name: arguments[0], args: JSON.stringify(arguments[1]) })`;
+  const post = `window.__VARDEKO_INVOKE__(arguments[0], JSON.stringify(arguments[1]))`;
   await driver.executeScript(post, name, args).catch(() => undefined);
 }
 
 export function writeText(driver: WebDriver, path: string, text: string): Promise<Answer> {
-  const raw = { headers: { path: encodeURIComponent(path), options: "{}" }, body: Buffer.from(text).toString("base64") };
+  const raw = { headers: { path: encodeURIComponent(path), options: "{}" }, body: [...Buffer.from(text)] };
   return driver.executeAsyncScript(requestScript, "fs|write_text_file", {}, raw);
 }
 

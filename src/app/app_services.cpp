@@ -21,7 +21,8 @@ void register_app_services(AppBuilder& builder, MigrationList migrations) {
     builder.service<StoreService>();
     builder.service<SingleInstanceService>(focus_first_window);
     builder.service<LogService>();
-    builder.service<SqlService>(MigrationRegistry{{kReportDatabaseUrl, std::move(migrations)}});
+    builder.service<SqlService>(MigrationRegistry{{kReportDatabaseUrl, std::move(migrations)}},
+                                SchemaAdditions{{kReportDatabaseUrl, report_database_additions()}});
     builder.service<FsService>();
     builder.service<OpenerService>();
     builder.service<PersistedScopeService>();

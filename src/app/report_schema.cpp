@@ -50,7 +50,12 @@ const char* const kCreateInitialTables =
         ");\n"
         "            ";
 
+const char* const kReportIdIndex =
+        "CREATE INDEX IF NOT EXISTS \"report_file_meta_report_id_index\" ON \"report_file\" (\"meta_report_id\");";
+
 }  // namespace
+
+const char* report_database_additions() { return kReportIdIndex; }
 
 MigrationList report_database_migrations() {
     return {Migration{1, "create_initial_tables", kCreateInitialTables, MigrationKind::Up}};

@@ -10,4 +10,8 @@ inline constexpr const char* kReportDatabaseUrl = "sqlite:vardeko.db";
 
 MigrationList report_database_migrations();
 
+// Run after the migrations at every open, recorded nowhere: the index that serves the duplicate
+// query (report id equality), which migration 1 lacks and whose text may not change.
+const char* report_database_additions();
+
 }  // namespace vardeko

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <string>
 
@@ -24,6 +26,17 @@ void write_all(int fd, std::string_view contents) {
         }
         contents.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+// A replacement is first written under the file's name, hidden, with six random letters or digits.
+constexpr std::size_t kRandomPart = 6;
+
+std::string replacement_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+
+bool is_replacement_of(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -62,7 +75,7 @@ void write_file(const std::filesystem::path& path, std::string_view contents) {
 }
 
 void replace_file(const std::filesystem::path& path, std::string_view contents) {
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (path.parent_path() / (replacement_prefix(path) + std::string(kRandomPart, 'X'))).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw_errno(Stage::Open, errno);
     try {
@@ -77,6 +90,16 @@ void replace_file(const std::filesystem::path& path, std::string_view contents) 
         if (fd >= 0) ::close(fd);
         ::unlink(temporary.c_str());
         throw;
+    }
+}
+
+void remove_unfinished_replacements(const std::filesystem::path& path) {
+    const std::string prefix = replacement_prefix(path);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+        if (!is_replacement_of(entry.path().filename().string(), prefix)) continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored)) std::filesystem::remove(entry.path(), ignored);
     }
 }
 

@@ -30,4 +30,8 @@ void write_file(const std::filesystem::path& path, std::string_view contents);
 // old or the new contents. The folder must exist. Throws FileError; nothing is left behind then.
 void replace_file(const std::filesystem::path& path, std::string_view contents);
 
+// Removes what replacements of `path` left behind when the process ended before their rename. Only
+// for files that no other process replaces at the same time; failures are ignored.
+void remove_unfinished_replacements(const std::filesystem::path& path);
+
 }  // namespace vardeko

@@ -1,27 +1,30 @@
 #include "shell/file_grants.h"
 
-#include <algorithm>
-
 namespace vardeko {
 
-namespace {
+namespace fs = std::filesystem;
 
-std::vector<std::string> folder_entries(const std::filesystem::path& folder, bool recursive) {
-    return {folder.string(), (folder / (recursive ? "**" : "*")).string()};
+void FileGrants::allow_file(const fs::path& path) { add_file(GrantKind::Allowed, path); }
+
+void FileGrants::allow_folder(const fs::path& folder, bool recursive) {
+    add_folder(GrantKind::Allowed, folder, recursive);
 }
 
-}  // namespace
+void FileGrants::deny_file(const fs::path& path) { add_file(GrantKind::Denied, path); }
 
-void FileGrants::allow_file(const std::filesystem::path& path) { append(GrantKind::Allowed, {path.string()}); }
-
-void FileGrants::allow_folder(const std::filesystem::path& folder, bool recursive) {
-    append(GrantKind::Allowed, folder_entries(folder, recursive));
+void FileGrants::deny_folder(const fs::path& folder, bool recursive) {
+    add_folder(GrantKind::Denied, folder, recursive);
 }
 
-void FileGrants::deny_file(const std::filesystem::path& path) { append(GrantKind::Denied, {path.string()}); }
-
-void FileGrants::deny_folder(const std::filesystem::path& folder, bool recursive) {
-    append(GrantKind::Denied, folder_entries(folder, recursive));
+void FileGrants::protect_file(const fs::path& path) {
+    std::vector<std::string> held;
+    for (const auto& form : PathRules::forms_of(path)) {
+        held.push_back(form);
+        for (fs::path folder = fs::path(form).parent_path(); held.back() != folder.string(); folder = folder.parent_path())
+            held.push_back(folder.string());
+    }
+    std::lock_guard guard(denied_lock_);
+    protected_.add(held, Reach::Exact);
 }
 
 void FileGrants::add_listener(Listener listener) {
@@ -29,29 +32,59 @@ void FileGrants::add_listener(Listener listener) {
     listeners_.push_back(std::move(listener));
 }
 
+bool FileGrants::allows(const std::string& path) const {
+    std::lock_guard guard(allowed_lock_);
+    return allowed_.rules.covers(path);
+}
+
+bool FileGrants::denies(const std::string& path) const {
+    std::lock_guard guard(denied_lock_);
+    return denied_.rules.covers(path);
+}
+
+bool FileGrants::protects(const std::string& path) const {
+    std::lock_guard guard(denied_lock_);
+    return protected_.covers(path);
+}
+
 std::vector<std::string> FileGrants::allowed() const {
     std::lock_guard guard(allowed_lock_);
-    return allowed_;
+    return allowed_.stored;
 }
 
 std::vector<std::string> FileGrants::denied() const {
     std::lock_guard guard(denied_lock_);
-    return denied_;
+    return denied_.stored;
 }
 
 FileGrants::Lists FileGrants::snapshot() const {
     std::lock_guard allowed_guard(allowed_lock_);
     std::lock_guard denied_guard(denied_lock_);
-    return {allowed_, denied_};
+    return {allowed_.stored, denied_.stored};
 }
 
-void FileGrants::append(GrantKind kind, std::vector<std::string> paths) {
+void FileGrants::add_file(GrantKind kind, const fs::path& path) {
+    const fs::path normal = normal_path(path);
+    append(kind, {normal.string()}, normal, {Reach::Exact});
+}
+
+// A folder grant reaches the folder itself as well as what lies below it.
+void FileGrants::add_folder(GrantKind kind, const fs::path& folder, bool recursive) {
+    const fs::path normal = normal_path(folder);
+    append(kind, {normal.string(), (normal / (recursive ? "**" : "*")).string()}, normal,
+           {Reach::Exact, recursive ? Reach::Tree : Reach::Entries});
+}
+
+void FileGrants::append(GrantKind kind, const std::vector<std::string>& stored, const fs::path& path,
+                        std::initializer_list<Reach> reaches) {
+    const auto forms = PathRules::forms_of(path);
     {
         auto& lock = kind == GrantKind::Allowed ? allowed_lock_ : denied_lock_;
-        auto& list = kind == GrantKind::Allowed ? allowed_ : denied_;
+        auto& grants = kind == GrantKind::Allowed ? allowed_ : denied_;
         std::lock_guard guard(lock);
-        for (auto& path : paths)
-            if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+        for (const auto& text : stored)
+            if (grants.known.insert(text).second) grants.stored.push_back(text);
+        for (const Reach reach : reaches) grants.rules.add(forms, reach);
     }
     // Listeners run without the list locks, so they may read the lists again.
     std::vector<Listener> listeners;
@@ -59,7 +92,7 @@ void FileGrants::append(GrantKind kind, std::vector<std::string> paths) {
         std::lock_guard guard(listeners_lock_);
         listeners = listeners_;
     }
-    for (const auto& listener : listeners) listener(kind, paths.front());
+    for (const auto& listener : listeners) listener(kind, stored.front());
 }
 
 }  // namespace vardeko

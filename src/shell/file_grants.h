@@ -1,11 +1,17 @@
 #pragma once
 // Files and folders the user gave the page at run time (dialogs, drops), beside the fixed scopes.
+// Each grant is prepared for testing when it is made, so a check costs the same with ten grants
+// as with ten thousand.
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "shell/path_rules.h"
 
 namespace vardeko {
 
@@ -16,14 +22,25 @@ public:
     using Listener = std::function<void(GrantKind kind, const std::string& path)>;
 
     void allow_file(const std::filesystem::path& path);
-    // Grants the folder itself and, as a pattern, everything below it ("**") or its direct entries ("*").
+    // Grants the folder itself and everything below it (recursive) or its direct entries.
     void allow_folder(const std::filesystem::path& folder, bool recursive);
     void deny_file(const std::filesystem::path& path);
     void deny_folder(const std::filesystem::path& folder, bool recursive);
 
+    // Keeps the file out of every change a file request can make (writing, creating, moving,
+    // replacing): the file itself and each folder that holds it, since a folder moved aside could
+    // come back holding another file of that name.
+    void protect_file(const std::filesystem::path& path);
+
     void add_listener(Listener listener);
 
-    // Copies of the lists, in the order the grants were made; each path is held once.
+    // Whether a grant of the kind reaches the path (absolute, in canonical form).
+    bool allows(const std::string& path) const;
+    bool denies(const std::string& path) const;
+    bool protects(const std::string& path) const;
+
+    // The stored form of the grants, in the order they were made, each text once: a file is its
+    // path; a folder is its path and, beside it, its path with "**" (recursive) or "*" appended.
     std::vector<std::string> allowed() const;
     std::vector<std::string> denied() const;
 
@@ -35,13 +52,22 @@ public:
     Lists snapshot() const;
 
 private:
-    void append(GrantKind kind, std::vector<std::string> paths);
+    struct Grants {
+        std::vector<std::string> stored;
+        std::unordered_set<std::string> known;  // the stored texts, to keep each once
+        PathRules rules;
+    };
+    void add_file(GrantKind kind, const std::filesystem::path& path);
+    void add_folder(GrantKind kind, const std::filesystem::path& folder, bool recursive);
+    void append(GrantKind kind, const std::vector<std::string>& stored, const std::filesystem::path& path,
+                std::initializer_list<Reach> reaches);
 
     mutable std::mutex allowed_lock_;
     mutable std::mutex denied_lock_;
     mutable std::mutex listeners_lock_;
-    std::vector<std::string> allowed_;
-    std::vector<std::string> denied_;
+    Grants allowed_;
+    Grants denied_;
+    PathRules protected_;  // under the denied lock
     std::vector<Listener> listeners_;
 };
 

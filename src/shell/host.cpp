@@ -41,7 +41,8 @@ void Host::notify_window_destroying(const std::string& label) {
 }
 
 bool Host::close_requested(const std::string& label) {
-    // The shell neither waits for the page's answer nor limits its time.
+    // The host does not wait for the page's handler, nor limit how long it runs; only a page that does
+    // not even take the request in time loses the window (the toolkit's window sees to that).
     if (events_.has_listener(kCloseRequestedEvent, label)) {
         events_.emit_to(label, kCloseRequestedEvent, nullptr);
         return false;

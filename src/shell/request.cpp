@@ -1,7 +1,5 @@
 #include "shell/request.h"
 
-#include <mutex>
-
 namespace vardeko {
 
 Json json_of(const Outcome& outcome) {
@@ -9,8 +7,17 @@ Json json_of(const Outcome& outcome) {
     return std::get<Json>(outcome);
 }
 
-void Reply::finish(Outcome outcome) const {
-    std::call_once(state_->once, [&] { state_->sink(std::move(outcome)); });
+void Reply::State::finish(Outcome outcome) {
+    if (!answered_.exchange(true)) sink_(std::move(outcome));
+}
+
+Reply::State::~State() {
+    if (answered_) return;
+    // A destructor must not throw; a sink that cannot take the failure leaves nothing better to do.
+    try {
+        sink_(Failure{kDroppedRequestText});
+    } catch (...) {
+    }
 }
 
 }  // namespace vardeko

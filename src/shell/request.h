@@ -1,11 +1,11 @@
 #pragma once
 // One page request as the shell hands it to a service, and the one-shot reply it answers with.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -57,7 +57,13 @@ using Outcome = std::variant<Json, Bytes, Failure, JsonText>;
 // The JSON value of an outcome that answered with JSON or JSON text.
 Json json_of(const Outcome& outcome);
 
-// The one-shot answer of a request; safe to call from any thread, and to copy into a task.
+// What a request answers when every copy of its reply is gone unanswered: a task dropped by a service,
+// a worker pool or a task thread that had stopped taking work.
+inline constexpr const char* kDroppedRequestText = "the request was dropped: its service is stopping";
+
+// The one-shot answer of a request; safe to call from any thread, and to copy into a task. A request
+// ends exactly once: with the first answer given, or, when the last copy goes without one, with the
+// failure kDroppedRequestText.
 class Reply {
 public:
     using Sink = std::function<void(Outcome)>;
@@ -67,13 +73,20 @@ public:
     void ok(Json value = nullptr) const { finish(Outcome(std::in_place_index<0>, std::move(value))); }
     void bytes(Bytes data) const { finish(Outcome(std::in_place_index<1>, std::move(data))); }
     void fail(std::string message) const { finish(Failure{std::move(message)}); }
-    void finish(Outcome outcome) const;
+    void finish(Outcome outcome) const { state_->finish(std::move(outcome)); }
 
 private:
-    struct State {
-        explicit State(Sink s) : sink(std::move(s)) {}
-        Sink sink;
-        std::once_flag once;
+    class State {
+    public:
+        explicit State(Sink sink) : sink_(std::move(sink)) {}
+        ~State();
+        State(const State&) = delete;
+        State& operator=(const State&) = delete;
+        void finish(Outcome outcome);
+
+    private:
+        Sink sink_;
+        std::atomic<bool> answered_ = false;
     };
     std::shared_ptr<State> state_;
 };

@@ -19,6 +19,7 @@ struct WindowGeometry {
     bool fullscreen = false;
 };
 
+// The part of a monitor that windows may take (without panels and docks), in physical pixels.
 struct MonitorArea {
     std::int32_t x, y;
     std::uint32_t width, height;
@@ -37,6 +38,7 @@ public:
     virtual void focus_first_window() = 0;
 
     virtual std::optional<WindowGeometry> geometry(const std::string& label) const = 0;
+    // The work area of each connected monitor.
     virtual std::vector<MonitorArea> monitors() const = 0;
     // Each step of restoring a saved geometry.
     virtual void set_decorated(const std::string& label, bool decorated) = 0;

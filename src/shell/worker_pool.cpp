@@ -16,12 +16,20 @@ void WorkerPool::stop() {
     wake_.notify_all();
     for (auto& t : threads_)
         if (t.joinable()) t.join();
+    // Posted from another thread after the last worker had looked: dropped here, outside the lock,
+    // since what a task holds may answer its request when it goes.
+    std::deque<std::function<void()>> missed;
+    {
+        std::lock_guard guard(lock_);
+        stopped_ = true;
+        missed.swap(tasks_);
+    }
 }
 
 void WorkerPool::post(std::function<void()> task) {
     {
         std::lock_guard guard(lock_);
-        if (stopping_) return;
+        if (stopped_) return;  // `task` goes with this call
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();

@@ -17,9 +17,10 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Dropped once the pool has stopped.
+    // A task posted before the threads have ended runs, also one posted while the pool stops (by a
+    // task that is running, say); later, the task is dropped at once, and a reply it holds fails.
     void post(std::function<void()> task);
-    // Runs every task already posted, then ends the threads.
+    // Runs every task posted so far, then ends the threads.
     void stop();
 
 private:
@@ -29,6 +30,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
+    bool stopped_ = false;  // the threads have ended: nothing takes tasks any more
     std::vector<std::thread> threads_;
 };
 

@@ -40,7 +40,37 @@ bool HeadlessWindows::request_close(const std::string& label) {
 std::optional<WindowGeometry> HeadlessWindows::geometry(const std::string& label) const {
     std::lock_guard guard(lock_);
     if (!open_ || label != "main") return std::nullopt;
-    return WindowGeometry{800, 600, 0, 0, 0, 0, false, true, true, false};
+    return geometry_;
+}
+
+template <typename Change>
+void HeadlessWindows::change(const std::string& label, Change change) {
+    std::lock_guard guard(lock_);
+    if (open_ && label == "main") change(geometry_);
+}
+
+void HeadlessWindows::set_decorated(const std::string& label, bool decorated) {
+    change(label, [&](WindowGeometry& g) { g.decorated = decorated; });
+}
+
+void HeadlessWindows::set_size(const std::string& label, std::uint32_t width, std::uint32_t height) {
+    change(label, [&](WindowGeometry& g) { g.width = width, g.height = height; });
+}
+
+void HeadlessWindows::set_position(const std::string& label, std::int32_t x, std::int32_t y) {
+    change(label, [&](WindowGeometry& g) { g.x = x, g.y = y; });
+}
+
+void HeadlessWindows::maximize(const std::string& label) {
+    change(label, [](WindowGeometry& g) { g.maximized = true; });
+}
+
+void HeadlessWindows::set_fullscreen(const std::string& label, bool fullscreen) {
+    change(label, [&](WindowGeometry& g) { g.fullscreen = fullscreen; });
+}
+
+void HeadlessWindows::show(const std::string& label) {
+    change(label, [](WindowGeometry& g) { g.visible = true; });
 }
 
 }  // namespace vardeko::headless

@@ -29,20 +29,26 @@ public:
     void focus_first_window() override { ++focus_requests_; }
     std::optional<WindowGeometry> geometry(const std::string& label) const override;
     std::vector<MonitorArea> monitors() const override { return {{0, 0, 1920, 1080}}; }
-    void set_decorated(const std::string&, bool) override {}
-    void set_size(const std::string&, std::uint32_t, std::uint32_t) override {}
-    void set_position(const std::string&, std::int32_t, std::int32_t) override {}
-    void maximize(const std::string&) override {}
-    void set_fullscreen(const std::string&, bool) override {}
-    void show(const std::string&) override {}
+    void set_decorated(const std::string& label, bool decorated) override;
+    void set_size(const std::string& label, std::uint32_t width, std::uint32_t height) override;
+    void set_position(const std::string& label, std::int32_t x, std::int32_t y) override;
+    void maximize(const std::string& label) override;
+    void set_fullscreen(const std::string& label, bool fullscreen) override;
+    void show(const std::string& label) override;
 
     // How often the window was asked to come forward.
     int focus_requests() const { return focus_requests_; }
 
 private:
+    // Changes the open window "main"'s state under the lock.
+    template <typename Change>
+    void change(const std::string& label, Change change);
+
     mutable std::mutex lock_;
     bool open_ = true;
     std::string title_ = "vardeko";
+    // What a real window would report after the same requests; it starts with the configured size.
+    WindowGeometry geometry_{800, 600, 0, 0, 0, 0, false, true, true, false};
     Host* host_ = nullptr;
     std::function<void(const std::string&)> on_closed_;
     std::atomic<int> focus_requests_ = 0;

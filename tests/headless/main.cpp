@@ -16,7 +16,8 @@
 //   {"event": {...}, "handler": 7, "webview": "main"}
 //   {"dialog": {"dialog": "pickFolder" | "pickSavePath" | "message", "window": "main", ...}}
 //   {"closed": "main"}
-// The host ends at the end of its input or when the window closes, after the services' exit work.
+// The host ends at the end of its input or when the window closes, once every request read has its
+// answer and the services have done their exit work.
 
 #include <glib.h>
 #include <unistd.h>
@@ -155,6 +156,9 @@ int main() {
         std::unique_lock guard(closed_lock);
         closed_signal.wait(guard, [&] { return closed; });
     }
+    // Every request read so far gets its answer: the workers' queued tasks run (a later one is
+    // dropped and fails), then the services' exit work ends their own queues.
+    host.stop_workers();
     host.exit_services();
     std::fflush(protocol_output());
     // The reader may still wait for input that will never come.

@@ -1,7 +1,12 @@
 #pragma once
-// The page's two insert statements of a report, as the import sends them.
+// The page's statements of the import, as it sends them: the duplicate query and the two inserts.
 
 namespace vardeko::testing {
+
+inline constexpr const char* kReportIdQuery =
+        "SELECT file_name, version, meta_org_name, meta_email, meta_report_id, meta_begin, meta_end, policy_domain,"
+        " policy_adkim, policy_aspf, policy_p, policy_sp, policy_pct, policy_fo, created FROM report_file"
+        " WHERE meta_report_id = $1";
 
 inline constexpr const char* kReportFileInsert =
         "INSERT INTO report_file (file_name, version, meta_org_name, meta_email, meta_report_id, meta_begin, meta_end,"

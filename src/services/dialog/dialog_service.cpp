@@ -11,8 +11,7 @@ namespace {
 // The web view's own alert and confirm would block the page; they become host requests instead.
 // Confirm asks for a question dialog that the page is never granted, so it always fails.
 constexpr const char* kAlertConfirmScript = R"JS((() => {
-  const request = (name, args) =>
-    window.webkit.messageHandlers.vardeko.postMessage({name, args: JSON.stringify(args)});
+  const request = (name, args) => window.__VARDEKO_INVOKE__(name, JSON.stringify(args));
   const text = (args) => (args.length === 0 ? "" : String(args[0]));
   window.alert = (...args) => request("dialog|message", {message: text(args)});
   window.confirm = (...args) => request("dialog|confirm", {message: text(args)});

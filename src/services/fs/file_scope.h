@@ -1,11 +1,11 @@
 #pragma once
-// Which paths a set of allow and deny entries lets through.
+// A fixed scope's allow and deny entries, prepared once for testing paths.
 //
 // An entry is a path, optionally starting with a base-folder variable ("$HOME/**"), whose last
 // component may be the one wildcard: "**" (anything below the folder, at any depth) or "*" (a
 // direct entry of the folder). Every other character, "[", "]", "?" and "*" inside a folder's own
-// name included, stands for itself. Letters compare without regard to ASCII case. "/" is the one
-// separator here, as for the system: the page's "\" separators are turned into "/" before a check.
+// name included, stands for itself. Names compare by their exact bytes and "/" is the only
+// separator, as for the system.
 
 #include <filesystem>
 #include <optional>
@@ -13,32 +13,24 @@
 #include <vector>
 
 #include "platform/known_folders.h"
+#include "shell/path_rules.h"
 
 namespace vardeko {
 
-class ScopePattern {
-public:
-    enum class Wildcard { None, Direct, Deep };
-
-    ScopePattern(const std::string& literal, Wildcard wildcard);
-    bool matches(const std::vector<std::string>& path_components) const;
-
-private:
-    std::vector<std::string> components_;  // folded; a leading "/" stands for the root
-    Wildcard wildcard_;
-};
-
 class FileScope {
 public:
+    FileScope() = default;
+    // An entry whose base folder is unknown here, or that names no absolute path, is left out.
     FileScope(const std::vector<std::string>& allowed, const std::vector<std::string>& denied,
               const KnownFolders& folders);
 
-    // Denied patterns win over allowed ones; a path no allowed pattern matches is refused.
-    bool allows(const std::filesystem::path& path) const;
+    // For a path in its checked form (below).
+    bool allows(const std::string& checked) const { return allowed_.covers(checked); }
+    bool denies(const std::string& checked) const { return denied_.covers(checked); }
 
 private:
-    std::vector<ScopePattern> allowed_;
-    std::vector<ScopePattern> denied_;
+    PathRules allowed_;
+    PathRules denied_;
 };
 
 // The form a path is tested in: links resolved, and the existing leading part in its canonical form

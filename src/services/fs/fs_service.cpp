@@ -126,12 +126,12 @@ FsService::FsService() : Service("fs") {
         return read_text(checked_argument(request, "path"));
     });
     on_worker("rename", [this](const Request& request) -> Outcome {
-        const fs::path from = checked_argument(request, "oldPath");
-        return rename_file(from, checked_argument(request, "newPath"));
+        const fs::path from = checked_argument(request, "oldPath", FileUse::Change);
+        return rename_file(from, checked_argument(request, "newPath", FileUse::Change));
     });
     on_worker("write_text_file", [this](const Request& request) { return write_text_file(request); });
     on_worker("mkdir", [this](const Request& request) -> Outcome {
-        return create_folder(checked_argument(request, "path"), options_of(request.args));
+        return create_folder(checked_argument(request, "path", FileUse::Change), options_of(request.args));
     });
     on_worker("read_text_file_lines", [this](const Request& request) -> Outcome {
         return Json(line_readers_.open(checked_argument(request, "path")));
@@ -143,6 +143,7 @@ FsService::FsService() : Service("fs") {
 
 void FsService::setup(Host& host) {
     host_ = &host;
+    access_.emplace(host.context().permissions, name(), host.folders(), host.file_grants());
     line_readers_.attach(host.resources());
 }
 
@@ -158,12 +159,13 @@ void FsService::on_worker(const std::string& operation, Work work) {
     });
 }
 
-fs::path FsService::checked_argument(const Request& request, const char* name) const {
-    return resolve_file_path(string_argument(request.args, name), options_of(request.args), request, *host_);
+fs::path FsService::checked_argument(const Request& request, const char* name, FileUse use) const {
+    return resolve_file_path(string_argument(request.args, name), options_of(request.args), request, *access_, use);
 }
 
 Outcome FsService::write_text_file(const Request& request) const {
-    const fs::path path = resolve_file_path(header_path(request), header_options(request), request, *host_);
+    const fs::path path = resolve_file_path(header_path(request), header_options(request), request, *access_,
+                                           FileUse::Change);
     const Bytes bytes = body_bytes(request);
     try {
         write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

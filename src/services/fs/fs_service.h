@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "services/fs/file_access.h"
 #include "services/fs/line_readers.h"
 #include "shell/service.h"
 
@@ -22,11 +24,13 @@ private:
     // Registers an operation whose work runs on a worker; a thrown text fails the request.
     void on_worker(const std::string& operation, Work work);
     // The checked path of a JSON path argument, with the request's "options".
-    std::filesystem::path checked_argument(const Request& request, const char* name) const;
+    std::filesystem::path checked_argument(const Request& request, const char* name,
+                                           FileUse use = FileUse::Read) const;
 
     Outcome write_text_file(const Request& request) const;
 
     Host* host_ = nullptr;
+    std::optional<FileAccess> access_;  // made at set-up, once the folders and grants are known
     LineReaders line_readers_;
 };
 

@@ -7,15 +7,12 @@
 
 #include "services/fs/file_scope.h"
 #include "services/path/path_service.h"
-#include "shell/host.h"
 
 namespace vardeko {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kFileService = "fs";
 
 // A URL names a path only with the "file" scheme.
 std::string path_of_argument(const std::string& argument) {
@@ -27,13 +24,6 @@ std::string path_of_argument(const std::string& argument) {
     if (filename == nullptr) throw std::runtime_error("URL is not a valid path");
     std::string path(filename);
     g_free(filename);
-    return path;
-}
-
-// The page may write "\" as well as "/"; both are taken as the separator, in the check and in the
-// operation alike, so that what is checked is what the system acts on.
-std::string with_one_separator(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
@@ -54,26 +44,16 @@ fs::path against_base_folder(const fs::path& path, const Json& options, const Kn
     return base_folder(folders, options.at("baseDir").get<int>()) / path;
 }
 
-void add_entries(const PathScope* scope, FileGrants::Lists& entries) {
-    if (scope == nullptr) return;
-    for (const auto& entry : scope->allow) entries.allowed.push_back(entry.path);
-    for (const auto& entry : scope->deny) entries.denied.push_back(entry.path);
-}
-
 }  // namespace
 
-fs::path resolve_file_path(const std::string& argument, const Json& options, const Request& request, Host& host) {
-    const std::string plain = with_one_separator(path_of_argument(argument));
+fs::path resolve_file_path(const std::string& argument, const Json& options, const Request& request,
+                           const FileAccess& access, FileUse use) {
+    // "\\" is a character of a name here, as for the system: a path is checked as the system reads it.
+    const std::string plain = path_of_argument(argument);
     refuse_parent_steps(plain);
-    const fs::path path = against_base_folder(plain, options, host.folders());
-
-    FileGrants::Lists entries = host.file_grants().snapshot();
-    const auto& permissions = host.context().permissions;
-    add_entries(permissions.service_scope(kFileService), entries);
-    for (const RequestGrant* grant : request.grants)
-        if (grant->scope) add_entries(permissions.request_scope(*grant->scope), entries);
-
-    if (!FileScope(entries.allowed, entries.denied, host.folders()).allows(path))
+    const fs::path path = against_base_folder(plain, options, access.folders());
+    const auto checked = checked_form(path);
+    if (!checked || !access.allows(checked->string(), request.grants, use))
         throw std::runtime_error("forbidden path: " + path.string());
     return path;
 }

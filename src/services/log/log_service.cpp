@@ -12,9 +12,8 @@ namespace vardeko {
 
 namespace {
 
-void write_line(std::FILE* out, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
+void write_all(std::FILE* out, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
 }
 
@@ -26,6 +25,12 @@ LogService::~LogService() {
     if (!file_) return;
     install_log_sink(nullptr);
     install_log_filter(nullptr);
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
 }
 
 void LogService::setup(Host& host) {
@@ -38,33 +43,63 @@ void LogService::setup(Host& host) {
         throw SetupError(error.what());
     }
     page_open_ = true;
+    writer_ = std::thread([this] { write_lines(); });
     install_log_filter([levels = program_log_levels()](LogLevel level, std::string_view target) {
         return levels.passes(level, target);
     });
-    install_log_sink([this](const LogRecord& record) { write(record); });
+    install_log_sink([this](const LogRecord& record) { take(record); });
     route_library_logs();
 }
 
 void LogService::exit() { page_open_ = false; }
 
-void LogService::write(const LogRecord& record) {
-    std::string line = format_log_line(local_time_now(), record.level, record.target, record.message);
-    std::lock_guard guard(output_lock_);
-    write_line(stdout, line);
-    send_to_page(line, record.level);
-    write_line(file_.get(), line);
+void LogService::flush() const {
+    std::unique_lock guard(lock_);
+    const auto target = taken_;
+    written_.wait(guard, [&] { return done_ >= target || !writer_.joinable(); });
 }
 
-void LogService::send_to_page(std::string line, LogLevel level) {
+void LogService::take(const LogRecord& record) {
+    // Stamped and put in line under one lock, so the order of the lines is the order of their times.
+    std::lock_guard guard(lock_);
+    lines_.push_back({format_log_line(local_time_now(), record.level, record.target, record.message), record.level});
+    ++taken_;
+    wake_.notify_one();
+}
+
+void LogService::write_lines() {
+    std::unique_lock guard(lock_);
+    for (;;) {
+        wake_.wait(guard, [this] { return stopping_ || !lines_.empty(); });
+        if (lines_.empty()) return;
+        auto lines = std::exchange(lines_, {});
+        const auto count = lines.size();
+        guard.unlock();
+        std::string text;
+        for (const auto& line : lines) (text += line.text) += '\n';
+        write_all(stdout, text);
+        write_all(file_.get(), text);
+        // After the file: a page that has a line back finds it in the file too.
+        send_to_page(std::move(lines));
+        guard.lock();
+        done_ += count;
+        written_.notify_all();
+    }
+}
+
+void LogService::send_to_page(std::deque<Line> lines) {
     if (!page_open_) return;
-    // The caller may be the event loop itself: the page gets the line from a task of its own.
-    host_->workers().post([host = host_, line = std::move(line), level] {
+    for (auto& line : lines) {
         try {
-            host->events().emit(kLogEvent, {{"message", line}, {"level", static_cast<int>(level)}});
+            host_->events().emit(kLogEvent, {{"message", std::move(line.text)}, {"level", static_cast<int>(line.level)}});
         } catch (const std::exception&) {
             // A line the page could not take still went to the other outputs.
         }
-    });
+    }
+}
+
+void flush_host_log(const Host& host) {
+    if (auto* log = dynamic_cast<const LogService*>(host.find_service("log"))) log->flush();
 }
 
 }  // namespace vardeko

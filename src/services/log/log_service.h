@@ -2,15 +2,25 @@
 // The host's log: every record that passes the level table becomes one line on standard output, in
 // the page (event "log://log") and in "<package name>.log" in the log folder. The page writes its own
 // records with `log|write`.
+//
+// A record is taken, stamped and put in line on the thread that emits it; a writer thread of the
+// service's own writes the lines out in that order, so no caller (the page's request least of all)
+// waits for the outputs.
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include "services/log/log_file.h"
 #include "shell/logging.h"
 #include "shell/service.h"
 
 namespace vardeko {
+
+class Host;
 
 inline constexpr const char* kLogEvent = "log://log";
 
@@ -25,14 +35,34 @@ public:
     // The page is gone: lines still go to standard output and the file.
     void exit() override;
 
+    // Returns once every line taken before the call is on standard output and in the file.
+    void flush() const;
+
 private:
-    void write(const LogRecord& record);
-    void send_to_page(std::string line, LogLevel level);
+    struct Line {
+        std::string text;
+        LogLevel level;
+    };
+
+    void take(const LogRecord& record);
+    void write_lines();
+    void send_to_page(std::deque<Line> lines);
 
     Host* host_ = nullptr;
-    std::mutex output_lock_;  // keeps standard output and the file in the same order
     FileHandle file_;
     std::atomic<bool> page_open_ = false;
+
+    mutable std::mutex lock_;
+    std::condition_variable wake_;             // the writer: lines came, or the service ends
+    mutable std::condition_variable written_;  // flush(): the writer got further
+    std::deque<Line> lines_;
+    std::uint64_t taken_ = 0;          // lines put in line so far
+    std::uint64_t done_ = 0;           // lines written so far
+    bool stopping_ = false;
+    std::thread writer_;
 };
+
+// Flushes the host's log service, when it has one (for tests that read the outputs).
+void flush_host_log(const Host& host);
 
 }  // namespace vardeko

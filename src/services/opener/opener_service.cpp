@@ -19,7 +19,7 @@ constexpr const char* kLinkScript = R"JS((() => {
     const href = element.href;
     if (href && /^(https?:\/\/|mailto:|tel:)/.test(href) && element.target === "_blank") {
       event.preventDefault();
-      window.webkit.messageHandlers.vardeko.postMessage({name: "opener|open_url", args: JSON.stringify({url: href})});
+      window.__VARDEKO_INVOKE__("opener|open_url", JSON.stringify({url: href}));
     }
   });
   if (document.readyState === "loading") {

@@ -1,7 +1,8 @@
 #include "services/persisted_scope/persisted_scope_service.h"
 
-#include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/whole_file.h"
 #include "services/persisted_scope/scope_file.h"
@@ -15,18 +16,25 @@ namespace {
 
 constexpr const char* kScopeFileName = ".persisted-scope";
 
-// A stored folder grant ends in "**" (recursive) or "*" (direct entries); anything else is a file.
-void restore_entry(const std::string& stored, FileGrants& grants, GrantKind kind) {
-    const std::string entry = repair_scope_entry(stored);
-    const fs::path path(entry);
-    const std::string last = path.filename().string();
-    const fs::path folder = last == "**" || last == "*" ? path.parent_path() : path;
+// Every folder grant is stored as the folder's own path and, beside it, that path with "**"
+// (recursive) or "*" appended. Only such a pair restores a folder grant: an entry that merely ends in
+// "**" or "*" is a file or folder of that name, granted as itself and never as a pattern over its
+// parent.
+void restore_entries(const std::vector<std::string>& stored, FileGrants& grants, GrantKind kind) {
+    std::vector<std::string> entries;
+    entries.reserve(stored.size());
+    for (const auto& entry : stored) entries.push_back(repair_scope_entry(entry));
+    const std::unordered_set<std::string> listed(entries.begin(), entries.end());
     const bool allow = kind == GrantKind::Allowed;
-    if (std::string_view(entry).ends_with("*")) {
-        const bool recursive = std::string_view(entry).ends_with("**");
-        allow ? grants.allow_folder(folder, recursive) : grants.deny_folder(folder, recursive);
-    } else {
-        allow ? grants.allow_file(path) : grants.deny_file(path);
+    for (const auto& entry : entries) {
+        const fs::path path(entry);
+        const std::string last = path.filename().string();
+        if ((last == "**" || last == "*") && listed.contains(path.parent_path().string())) {
+            const bool recursive = last == "**";
+            allow ? grants.allow_folder(path.parent_path(), recursive) : grants.deny_folder(path.parent_path(), recursive);
+        } else {
+            allow ? grants.allow_file(path) : grants.deny_file(path);
+        }
     }
 }
 
@@ -38,6 +46,9 @@ void PersistedScopeService::setup(Host& host) {
     grants_ = &host.file_grants();
     scope_file_ = *app_data / kScopeFileName;
     grants_->deny_file(scope_file_);
+    grants_->protect_file(scope_file_);
+    // Saves run in this process only, and none has begun yet.
+    remove_unfinished_replacements(scope_file_);
     std::error_code error;
     if (fs::exists(scope_file_, error)) {
         restore();
@@ -56,8 +67,8 @@ void PersistedScopeService::restore() {
     }
     // An unreadable or damaged file restores nothing; the next save writes it anew.
     if (!scope) return;
-    for (const auto& entry : scope->allowed) restore_entry(entry, *grants_, GrantKind::Allowed);
-    for (const auto& entry : scope->denied) restore_entry(entry, *grants_, GrantKind::Denied);
+    restore_entries(scope->allowed, *grants_, GrantKind::Allowed);
+    restore_entries(scope->denied, *grants_, GrantKind::Denied);
 }
 
 void PersistedScopeService::save() {

@@ -14,7 +14,8 @@ class FileGrants;
 class PersistedScopeService final : public Service {
 public:
     PersistedScopeService() : Service("persisted_scope") {}
-    // Denies the scope file to the page, restores its grants and saves after every new allowed grant.
+    // Denies the scope file to the page and protects it and its folders from every change, restores
+    // its grants and saves after every new allowed grant.
     void setup(Host& host) override;
 
 private:

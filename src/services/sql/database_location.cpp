@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/file_in_folder.h"
 #include "services/sql/sqlite_statement.h"
 
 namespace vardeko {
@@ -12,10 +13,12 @@ std::filesystem::path database_file(const std::string& address,
     if (colon == std::string::npos || address.compare(0, colon, "sqlite") != 0)
         throw SqlFailure("invalid connection url: " + address);
     if (!config_folder) throw SqlFailure("No App config path was found!");
+    const auto file = file_in_folder(*config_folder, address.substr(colon + 1));
+    if (!file) throw SqlFailure("database address must name a file in the app config dir: " + address);
     std::error_code error;
     std::filesystem::create_directories(*config_folder, error);
     if (error) throw SqlFailure("Couldn't create app config dir");
-    return *config_folder / address.substr(colon + 1);
+    return *file;
 }
 
 }  // namespace vardeko

@@ -6,6 +6,7 @@
 #include "services/sql/database_location.h"
 #include "services/sql/migrator.h"
 #include "shell/host.h"
+#include "shell/logging.h"
 
 namespace vardeko {
 
@@ -13,9 +14,19 @@ namespace {
 
 std::string not_loaded(const std::string& address) { return "database " + address + " not loaded"; }
 
+// What the additions give is speed, not data: a database they cannot be added to is still opened.
+void add_schema(SqliteConnection& connection, const std::string& script) {
+    try {
+        connection.exec(script);
+    } catch (const std::exception& failure) {
+        log_at(LogLevel::Warn, "vardeko::sql", "schema additions not applied: {}", failure.what());
+    }
+}
+
 }  // namespace
 
-SqlService::SqlService(MigrationRegistry migrations) : Service("sql"), migrations_(std::move(migrations)) {
+SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions)
+    : Service("sql"), migrations_(std::move(migrations)), additions_(std::move(additions)) {
     on("load", [this](Request& request, const Reply& reply) {
         host_->workers().post([this, address = request.args.at("db").get<std::string>(), reply] { load(address, reply); });
     });
@@ -63,6 +74,7 @@ std::shared_ptr<DatabaseQueue> SqlService::open_database(const std::string& addr
         // Dropped only once applied, so that an open that failed checks the database again next time.
         migrations_.erase(pending);
     }
+    if (auto addition = additions_.find(address); addition != additions_.end()) add_schema(*connection, addition->second);
     return std::make_shared<DatabaseQueue>(file, std::move(connection));
 }
 

@@ -16,10 +16,14 @@ namespace vardeko {
 
 // Migration lists by database address.
 using MigrationRegistry = std::map<std::string, MigrationList>;
+// Statements run at every open of an address, after its migrations, and recorded nowhere: schema
+// that serves the queries (an index) without changing a migration's text or the migration records.
+// They must be idempotent ("IF NOT EXISTS").
+using SchemaAdditions = std::map<std::string, std::string>;
 
 class SqlService final : public Service {
 public:
-    explicit SqlService(MigrationRegistry migrations);
+    explicit SqlService(MigrationRegistry migrations, SchemaAdditions additions = {});
 
     void setup(Host& host) override;
     void exit() override;
@@ -38,6 +42,7 @@ private:
 
     std::mutex opening_;  // one open at a time, and none during exit; guards migrations_
     MigrationRegistry migrations_;
+    const SchemaAdditions additions_;
 
     mutable std::shared_mutex registry_lock_;
     std::map<std::string, std::shared_ptr<DatabaseQueue>> databases_;  // by address, as the page wrote it

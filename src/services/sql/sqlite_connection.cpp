@@ -18,6 +18,14 @@ SqliteHandle open_handle(const std::filesystem::path& file, int flags) {
     return handle;
 }
 
+// Statements reach no file but the connection's own: attaching a database, which "VACUUM INTO"
+// does too, is refused unless it names the empty text, the private temporary database that a plain
+// "VACUUM" attaches. A file name given by an expression reaches the authorizer as no text at all.
+int refuse_other_files(void*, int action, const char* file, const char*, const char*, const char*) {
+    if (action != SQLITE_ATTACH) return SQLITE_OK;
+    return file != nullptr && *file == '\0' ? SQLITE_OK : SQLITE_DENY;
+}
+
 void exec_on(sqlite3* db, const char* script) {
     if (sqlite3_exec(db, script, nullptr, nullptr, nullptr) != SQLITE_OK) throw_database_error(db);
 }
@@ -36,6 +44,7 @@ void SqliteConnection::create_file(const std::filesystem::path& file) {
 }
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) : db_(open_handle(file, SQLITE_OPEN_READWRITE)) {
+    sqlite3_set_authorizer(db_.get(), refuse_other_files, nullptr);
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     exec_on(db_.get(), kForeignKeysOn);
     ping_ = Statement(db_.get(), "SELECT 1");

@@ -1,6 +1,7 @@
 #pragma once
 // A connection to one database file with the service's settings: foreign keys on, a 5 s busy
-// time-out, extended result codes, and up to 100 query texts kept prepared.
+// time-out, extended result codes, up to 100 query texts kept prepared, and no statement that
+// reaches another file (ATTACH, VACUUM INTO).
 
 #include <filesystem>
 #include <memory>

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kKeptSuffix = ".broken";
 
 }  // namespace
 
@@ -28,6 +29,8 @@ Json read_store_file(const fs::path& path) {
     if (text.starts_with(kByteOrderMark)) throw StoreError("the store file begins with a byte-order mark");
     Json entries = Json::parse(text, nullptr, false);
     if (!entries.is_object()) throw StoreError("the store file does not hold a JSON object");
+    if (nested_deeper_than(entries, kStoreMaxDepth))
+        throw StoreError("the store file nests its values deeper than " + std::to_string(kStoreMaxDepth) + " levels");
     return entries;
 }
 
@@ -38,6 +41,15 @@ void write_store_file(const fs::path& path, const Json& entries) {
     } catch (const std::system_error& error) {
         throw StoreError(os_error_text(error.code()));
     }
+}
+
+std::variant<fs::path, std::string> keep_aside(const fs::path& path) {
+    fs::path kept = path;
+    kept += kKeptSuffix;
+    std::error_code error;
+    fs::rename(path, kept, error);
+    if (error) return os_error_text(error);
+    return kept;
 }
 
 }  // namespace vardeko

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <variant>
 
 #include "shell/request.h"
 
@@ -14,11 +16,15 @@ struct StoreError : std::runtime_error {
 };
 
 // The file's top-level object. Throws StoreError when the file is missing or unreadable, or does not
-// hold exactly one JSON object (a leading byte-order mark included).
+// hold exactly one JSON object (a leading byte-order mark included) within kStoreMaxDepth levels.
 Json read_store_file(const std::filesystem::path& path);
 
 // Creates the folder when missing and replaces the file with the entries in the file's layout.
 // Throws StoreError with the system's message and code; the file is then as it was.
 void write_store_file(const std::filesystem::path& path, const Json& entries);
+
+// Puts a file that could not be used out of the way of the next save, as the one kept copy beside
+// it (its name and ".broken", replacing an older copy). The kept path, or the system's message.
+std::variant<std::filesystem::path, std::string> keep_aside(const std::filesystem::path& path);
 
 }  // namespace vardeko

@@ -1,6 +1,8 @@
 #include "services/store/store_format.h"
 
 #include <charconv>
+#include <utility>
+#include <vector>
 
 namespace vardeko {
 
@@ -60,6 +62,18 @@ void append_value(std::string& out, const Json& value, int level) {
 }
 
 }  // namespace
+
+bool nested_deeper_than(const Json& value, std::size_t limit) {
+    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        if (!next->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const Json& element : *next) pending.emplace_back(&element, depth + 1);
+    }
+    return false;
+}
 
 std::string format_store(const Json& entries) {
     std::string out;

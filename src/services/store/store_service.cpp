@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "platform/file_in_folder.h"
+#include "platform/whole_file.h"
 #include "services/store/store_file.h"
+#include "services/store/store_format.h"
 #include "shell/host.h"
 #include "shell/logging.h"
 
@@ -15,6 +18,33 @@ namespace {
 constexpr const char* kLogTarget = "vardeko::store";
 
 std::string key_of(const Json& args) { return args.at("key").get<std::string>(); }
+
+// A value that the file's layout can write, inside the file's own outer object.
+const Json& storable(const Json& value) {
+    if (nested_deeper_than(value, kStoreMaxDepth - 1))
+        throw StoreError("the value nests deeper than " + std::to_string(kStoreMaxDepth - 1) + " levels");
+    return value;
+}
+
+// What a store starts with: the entries of its file, or none. A file that exists but cannot be used
+// is kept aside first, so that the first save cannot destroy what it held; anything else in its
+// place (a folder) is never written over anyway.
+Json first_entries(const fs::path& path) {
+    try {
+        return read_store_file(path);
+    } catch (const StoreError& error) {
+        std::error_code ignored;
+        if (!fs::is_regular_file(path, ignored)) return Json::object();
+        const auto kept = keep_aside(path);
+        if (const auto* copy = std::get_if<fs::path>(&kept))
+            log_at(LogLevel::Warn, kLogTarget, "store {} cannot be used ({}); kept as {}, the store starts empty",
+                   path.string(), error.what(), copy->string());
+        else
+            log_at(LogLevel::Error, kLogTarget, "store {} cannot be used ({}) and cannot be kept aside: {}",
+                   path.string(), error.what(), std::get<std::string>(kept));
+    }
+    return Json::object();
+}
 
 }  // namespace
 
@@ -36,7 +66,7 @@ StoreService::StoreService() : Service("store") {
     });
     on_store("set", [this](Store& s, const Json& args) {
         const auto key = key_of(args);
-        s.entries[key] = args.at("value");
+        s.entries[key] = storable(args.at("value"));
         changed(s, key, s.entries[key], true);
         return Json();
     });
@@ -102,14 +132,12 @@ void StoreService::answer(const Reply& reply, std::function<Json()> work) {
 }
 
 fs::path StoreService::resolve(const std::string& name) const {
-    fs::path path(name);
-    if (path.is_relative()) {
-        const auto& app_data = host_->folders().app_data;
-        if (!app_data) throw StoreError("unknown path");
-        path = *app_data / path;
-    }
+    const auto& app_data = host_->folders().app_data;
+    if (!app_data) throw StoreError("unknown path");
     // One store per file, however the page spells its name.
-    return path.lexically_normal();
+    auto path = file_in_folder(*app_data, name);
+    if (!path) throw StoreError("store path must name a file in the app data dir: " + name);
+    return *path;
 }
 
 StoreService::Store& StoreService::store(ResourceId id) {
@@ -120,12 +148,9 @@ StoreService::Store& StoreService::store(ResourceId id) {
 
 ResourceId StoreService::open(const fs::path& path) {
     if (auto it = ids_by_path_.find(path); it != ids_by_path_.end()) return it->second;
-    Json entries = Json::object();
-    try {
-        entries = read_store_file(path);
-    } catch (const StoreError&) {
-        // A missing or unusable file is an empty store, overwritten at the next save.
-    }
+    // Only this process writes the file, and not before the store is open.
+    remove_unfinished_replacements(path);
+    Json entries = first_entries(path);
     const ResourceId id = host_->resources().add([this](ResourceId id) { thread_.post([this, id] { close(id); }); });
     stores_.emplace(id, Store{path, id, std::move(entries)});
     ids_by_path_.emplace(path, id);

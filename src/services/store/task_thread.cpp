@@ -9,6 +9,7 @@ TaskThread::~TaskThread() { stop(); }
 void TaskThread::post(Task task) {
     {
         std::lock_guard guard(lock_);
+        if (stopped_) return;  // `task` goes with this call
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();
@@ -17,6 +18,7 @@ void TaskThread::post(Task task) {
 void TaskThread::post_after(std::uint64_t key, std::chrono::milliseconds delay, Task task) {
     {
         std::lock_guard guard(lock_);
+        if (stopped_) return;
         delayed_.put(key, DelayedTasks::Clock::now() + delay, std::move(task));
     }
     wake_.notify_one();
@@ -34,6 +36,14 @@ void TaskThread::stop() {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
+    // Posted after the thread's last look: dropped here, outside the lock, since what a task holds
+    // may answer its request when it goes.
+    std::deque<Task> missed;
+    {
+        std::lock_guard guard(lock_);
+        stopped_ = true;
+        missed.swap(tasks_);
+    }
 }
 
 void TaskThread::run() {

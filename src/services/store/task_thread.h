@@ -21,6 +21,7 @@ public:
     TaskThread(const TaskThread&) = delete;
     TaskThread& operator=(const TaskThread&) = delete;
 
+    // Once the thread has ended, a task posted is dropped at once, and a reply it holds fails.
     void post(Task task);
     // Runs `task` after `delay`, in place of a task still waiting under the same key.
     void post_after(std::uint64_t key, std::chrono::milliseconds delay, Task task);
@@ -37,6 +38,7 @@ private:
     std::deque<Task> tasks_;
     DelayedTasks delayed_;
     bool stopping_ = false;
+    bool stopped_ = false;  // the thread has ended: nothing takes tasks any more
     std::thread thread_;
 };
 

@@ -1,17 +1,23 @@
 #include "services/window_state/window_state_service.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <sstream>
 
+#include "platform/os_error.h"
+#include "platform/whole_file.h"
 #include "shell/host.h"
+#include "shell/logging.h"
 
 namespace vardeko {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kLogTarget = "vardeko::window_state";
 
 // Field order of the file, which nlohmann's sorted objects would not keep.
 using OrderedJson = nlohmann::ordered_json;
@@ -48,6 +54,20 @@ WindowGeometry from_file_form(const Json& j) {
     return s;
 }
 
+std::int64_t shared_length(std::int64_t start, std::int64_t length, std::int64_t other_start, std::int64_t other_length) {
+    return std::max<std::int64_t>(0, std::min(start + length, other_start + other_length) - std::max(start, other_start));
+}
+
+std::int64_t shared_area(const WindowGeometry& s, const MonitorArea& m) {
+    return shared_length(s.x, s.width, m.x, m.width) * shared_length(s.y, s.height, m.y, m.height);
+}
+
+// The start that puts a span of `length` inside the extent, as near to `start` as it can be.
+std::int32_t moved_inside(std::int32_t start, std::uint32_t length, std::int32_t extent_start, std::uint32_t extent) {
+    const std::int64_t last = std::int64_t(extent_start) + extent - length;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(start, extent_start, std::max<std::int64_t>(extent_start, last)));
+}
+
 }  // namespace
 
 std::optional<std::map<std::string, WindowGeometry>> parse_window_states(const std::string& text) {
@@ -74,12 +94,23 @@ bool is_default_state(const WindowGeometry& s) {
 }
 
 bool meets_a_monitor(const WindowGeometry& s, const std::vector<MonitorArea>& monitors) {
-    const std::int64_t left = s.x, top = s.y, right = left + s.width, bottom = top + s.height;
-    for (const auto& m : monitors) {
-        const std::int64_t m_right = std::int64_t(m.x) + m.width, m_bottom = std::int64_t(m.y) + m.height;
-        if (left < m_right && m.x < right && top < m_bottom && m.y < bottom) return true;
-    }
-    return false;
+    return std::any_of(monitors.begin(), monitors.end(), [&](const MonitorArea& m) { return shared_area(s, m) > 0; });
+}
+
+WindowGeometry fit_to_work_areas(WindowGeometry s, const std::vector<MonitorArea>& work_areas) {
+    if (work_areas.empty()) return s;
+    const auto home = std::max_element(work_areas.begin(), work_areas.end(), [&](const auto& a, const auto& b) {
+        return shared_area(s, a) < shared_area(s, b);
+    });
+    const bool placed = shared_area(s, *home) > 0;
+    s.width = std::min(s.width, home->width);
+    s.height = std::min(s.height, home->height);
+    if (!placed) return s;
+    s.x = moved_inside(s.x, s.width, home->x, home->width);
+    s.y = moved_inside(s.y, s.height, home->y, home->height);
+    s.prev_x = moved_inside(s.prev_x, s.width, home->x, home->width);
+    s.prev_y = moved_inside(s.prev_y, s.height, home->y, home->height);
+    return s;
 }
 
 WindowStateService::WindowStateService() : Service("window_state") {
@@ -115,17 +146,20 @@ void WindowStateService::exit() {
 }
 
 void WindowStateService::restore(const std::string& label) {
-    WindowGeometry s;
+    WindowGeometry saved;
     {
         std::lock_guard guard(lock_);
         auto it = states_.find(label);
         if (it == states_.end() || is_default_state(it->second)) return;
-        s = it->second;
+        saved = it->second;
     }
     auto& windows = host_->windows();
+    const auto work_areas = windows.monitors();
+    const WindowGeometry s = fit_to_work_areas(saved, work_areas);
     windows.set_decorated(label, s.decorated);
-    windows.set_size(label, s.width, s.height);
-    if (meets_a_monitor(s, windows.monitors())) {
+    // A window has no side of 0: such a state keeps the configured size.
+    if (s.width > 0 && s.height > 0) windows.set_size(label, s.width, s.height);
+    if (meets_a_monitor(s, work_areas)) {
         if (s.maximized) {
             windows.set_position(label, s.prev_x, s.prev_y);
         } else {
@@ -147,10 +181,14 @@ void WindowStateService::remember(const std::string& label) {
 void WindowStateService::save() {
     if (!file_) return;
     std::lock_guard guard(lock_);
-    std::error_code error;
-    fs::create_directories(file_->parent_path(), error);
-    std::ofstream out(*file_, std::ios::binary | std::ios::trunc);
-    out << format_window_states(states_);
+    // Replaced whole, so that a full disk or a crash leaves the last state, never a part of one.
+    try {
+        fs::create_directories(file_->parent_path());
+        replace_file(*file_, format_window_states(states_));
+    } catch (const std::system_error& error) {
+        log_at(LogLevel::Warn, kLogTarget, "cannot write the window state to {}: {}", file_->string(),
+               os_error_text(error.code()));
+    }
 }
 
 }  // namespace vardeko

@@ -20,6 +20,11 @@ std::optional<std::map<std::string, WindowGeometry>> parse_window_states(const s
 std::string format_window_states(const std::map<std::string, WindowGeometry>& states);
 bool is_default_state(const WindowGeometry& state);
 bool meets_a_monitor(const WindowGeometry& state, const std::vector<MonitorArea>& monitors);
+// A saved state made to fit the work areas as they are now (a state saved on a larger screen, or
+// written by hand): no side longer than the work area of the monitor that the window meets most (the
+// first one when it meets none), and, when it meets one, its positions moved so that the window lies
+// inside that work area. A side of 0 stays 0: such a state gives no size.
+WindowGeometry fit_to_work_areas(WindowGeometry state, const std::vector<MonitorArea>& work_areas);
 
 class WindowStateService final : public Service {
 public:

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
+#include "shell/gtk/exit_signals.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/page_scheme.h"
+#include "shell/gtk/request_channel.h"
 #include "shell/logging.h"
 #include "shell/page_origin.h"
 
@@ -73,13 +75,17 @@ GtkShell::~GtkShell() {
 }
 
 void GtkShell::create_web_context() {
-    web_context_ = webkit_web_context_new();
+    // The page keeps nothing in the web view's own storage (its settings and reports live with the
+    // host), so the web view's data and cache stay in memory: no folder of the web view's own naming
+    // beside the program's.
+    web_context_ = webkit_web_context_new_ephemeral();
     // Report files come from third parties and are parsed in the page.
     webkit_web_context_set_sandbox_enabled(web_context_, TRUE);
     GPtrArray* languages = preferred_languages();
     webkit_web_context_set_preferred_languages(web_context_, reinterpret_cast<const gchar* const*>(languages->pdata));
     g_ptr_array_unref(languages);
     register_page_scheme(web_context_, *context_.embedded_files);
+    if (const auto& program_folder = host_.folders().resource) load_channel_extension(web_context_, *program_folder);
 
     if (!automation_) return;
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
@@ -130,12 +136,24 @@ int GtkShell::run(AppBuilder& builder) {
     create_web_context();
 
     g_idle_add_once([](gpointer data) { static_cast<GtkShell*>(data)->open_configured_windows(); }, this);
+    // Kept to the end of the run: a first signal that comes during the exit work does not cut it
+    // short, since the program ends once it is done anyway.
+    const ExitSignals signals([this] { close_all_windows(); });
     gtk_main();
     host_.exit_services();
     // Work still queued answers through the main context: finish it while this thread owns that
     // context, so no answer runs on a worker against windows that are going away.
     host_.stop_workers();
     return 0;
+}
+
+// Ends the run as the last window closing does, without asking the page.
+void GtkShell::close_all_windows() {
+    if (windows_.empty()) {
+        gtk_main_quit();
+        return;
+    }
+    for (const auto& label : labels()) window(label)->destroy();
 }
 
 void GtkShell::window_destroyed(const std::string& label) {
@@ -217,7 +235,7 @@ std::vector<MonitorArea> GtkShell::monitors() const {
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
         GdkMonitor* monitor = gdk_display_get_monitor(display, i);
         GdkRectangle r;
-        gdk_monitor_get_geometry(monitor, &r);
+        gdk_monitor_get_workarea(monitor, &r);
         const int scale = gdk_monitor_get_scale_factor(monitor);
         areas.push_back({r.x * scale, r.y * scale, static_cast<std::uint32_t>(r.width * scale),
                          static_cast<std::uint32_t>(r.height * scale)});

@@ -48,6 +48,7 @@ public:
 private:
     void create_web_context();
     void open_configured_windows();
+    void close_all_windows();
     MainWindow* window(const std::string& label) const;
     void deliver_event(const std::string& webview, std::uint64_t handler, const Json& event);
 

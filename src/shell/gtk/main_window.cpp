@@ -2,13 +2,29 @@
 
 #include <cmath>
 
+#include "shell/gtk/drop_grants.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/request_channel.h"
+#include "shell/logging.h"
 #include "shell/page_bootstrap.h"
 
 namespace vardeko {
 
 namespace {
+
+constexpr const char* kLogTarget = "vardeko::window";
+// A page whose process goes down again and again (a report that takes it down at each import, say)
+// is not loaded again for ever.
+constexpr int kReloadsPerRun = 5;
+
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "went over its memory limit";
+        default: return "was ended";
+    }
+}
 
 void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -37,7 +53,14 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                          content_, "is-controlled-by-automation", automation, nullptr));
-    attach_request_channel(content_, shell.host(), config.label, view_);
+    attach_request_channel(shell.host(), config.label, view_);
+    attach_navigation_policy(view_, shell.host(), config.label);
+    attach_drop_grants(view_, shell.host().file_grants());
+    close_deadline_ = std::make_unique<CloseDeadline>(view_, [this] {
+        log_at(LogLevel::Warn, kLogTarget, "the page did not take the close request within {} s: closing window {}",
+               kCloseTakenWithinSeconds, label());
+        destroy();
+    });
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     state_.width = static_cast<std::uint32_t>(std::lround(config.width));
@@ -75,18 +98,26 @@ int MainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(G
 
 void MainWindow::close() { gtk_window_close(window_); }
 
+void MainWindow::destroy() {
+    shell_.host().notify_window_destroying(label());
+    gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
 void MainWindow::evaluate(const std::string& script) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
-    return self->shell_.host().close_requested(self->label()) ? FALSE : TRUE;
+    if (self->shell_.host().close_requested(self->label())) return FALSE;
+    self->close_deadline_->start();
+    return TRUE;
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
     self->destroyed_ = true;
+    self->close_deadline_->cancel();
     self->shell_.window_destroyed(self->label());  // deletes self
 }
 
@@ -125,15 +156,27 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<MainWindow*>(data)->forget_page_registrations();
 }
 
-void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-    static_cast<MainWindow*>(data)->forget_page_registrations();
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    static_cast<MainWindow*>(data)->page_process_ended(reason);
+}
+
+// A blank window helps nobody: the page is loaded again in a new process, and it reads its state
+// back from the host.
+void MainWindow::page_process_ended(WebKitWebProcessTerminationReason reason) {
+    forget_page_registrations();
+    close_deadline_->cancel();
+    if (++lost_processes_ > kReloadsPerRun) {
+        log_at(LogLevel::Error, kLogTarget, "the page's web process {}: lost {} times in this run, the page is not loaded again",
+               termination_text(reason), lost_processes_);
+        return;
+    }
+    log_at(LogLevel::Error, kLogTarget, "the page's web process {}: loading the page again", termination_text(reason));
+    webkit_web_view_reload(view_);
 }
 
 void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
     // The web view's own close (window.close(), or a WebDriver session ending) removes the window at once.
-    auto* self = static_cast<MainWindow*>(data);
-    self->shell_.host().notify_window_destroying(self->label());
-    gtk_widget_destroy(GTK_WIDGET(self->window_));
+    static_cast<MainWindow*>(data)->destroy();
 }
 
 }  // namespace vardeko

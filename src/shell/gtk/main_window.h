@@ -4,9 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/app_context.h"
+#include "shell/gtk/close_deadline.h"
 #include "shell/window_backend.h"
 
 namespace vardeko {
@@ -30,7 +32,10 @@ public:
     WindowGeometry geometry() const;
     // Physical pixels per GTK pixel.
     int scale() const;
+    // A close request, decided by the page while it listens for them.
     void close();
+    // Removes the window at once; the services hear that it goes.
+    void destroy();
     void evaluate(const std::string& script);
 
 private:
@@ -42,6 +47,7 @@ private:
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     void forget_page_registrations();
+    void page_process_ended(WebKitWebProcessTerminationReason reason);
 
     GtkShell& shell_;
     WindowConfig config_;
@@ -51,6 +57,8 @@ private:
     // Last known state; GTK answers nothing useful once the window is being destroyed.
     WindowGeometry state_;
     bool destroyed_ = false;
+    std::unique_ptr<CloseDeadline> close_deadline_;
+    int lost_processes_ = 0;  // in this run
 };
 
 }  // namespace vardeko

@@ -1,123 +1,158 @@
 #include "shell/gtk/request_channel.h"
 
-#include <jsc/jsc.h>
+#include <gio/gunixfdlist.h>
+#include <glib-unix.h>
+#include <sys/socket.h>
 
-#include <cstring>
+#include <cerrno>
 #include <memory>
 
+#include "shell/gtk/channel_connection.h"
 #include "shell/host.h"
+#include "shell/logging.h"
+#include "web_extension/channel_frames.h"
 
 namespace vardeko {
 
 namespace {
 
-struct Channel {
-    Host& host;
-    std::string window_label;
-    WebKitWebView* view;
+// One web view's channel: the connection its page holds now (a restarted web process asks for a
+// new one, which replaces it) and the main-loop watch that reads its requests. Shared by the view's
+// signal and the watch, since a request may close the window while its watch is reading.
+class ViewChannel : public std::enable_shared_from_this<ViewChannel> {
+public:
+    ViewChannel(Host& host, std::string window_label, WebKitWebView* view)
+        : host_(host), window_label_(std::move(window_label)), view_(view) {}
+    ~ViewChannel() { drop(); }
+    ViewChannel(const ViewChannel&) = delete;
+    ViewChannel& operator=(const ViewChannel&) = delete;
+
+    // The socket's other end, for the page that asked; -1 when no socket could be made.
+    int connect() {
+        int ends[2];
+        if (view_ == nullptr || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+        drop();
+        connection_ = std::make_shared<ChannelConnection>(ends[0]);
+        watch_ = g_unix_fd_add_full(G_PRIORITY_DEFAULT, ends[0], GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                    on_readable, new std::shared_ptr<ViewChannel>(shared_from_this()),
+                                    [](gpointer data) { delete static_cast<std::shared_ptr<ViewChannel>*>(data); });
+        return ends[1];
+    }
+
+    // The view is going: no more requests are read, answers on their way are dropped.
+    void detach() {
+        view_ = nullptr;
+        drop();
+    }
+
+private:
+    void drop() {
+        if (watch_ != 0) g_source_remove(watch_);
+        watch_ = 0;
+        if (connection_) connection_->shut();
+        connection_.reset();
+        incoming_ = {};
+    }
+
+    static gboolean on_readable(int fd, GIOCondition, gpointer data) {
+        // Held here: the requests below may detach the channel and end its watch.
+        const auto self = *static_cast<std::shared_ptr<ViewChannel>*>(data);
+        return self->read(fd) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
+    // Whether the watch goes on.
+    bool read(int fd) {
+        std::uint8_t buffer[64 * 1024];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) incoming_.feed(buffer, static_cast<std::size_t>(n));
+        const bool ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        const auto connection = connection_;
+        bool malformed = false;
+        while (auto payload = incoming_.next()) {
+            auto request = channel::decode_request(*payload);
+            if (!request) {
+                malformed = true;
+                break;
+            }
+            dispatch(connection, std::move(*request));
+            if (connection_ != connection) return false;  // detached or replaced meanwhile
+        }
+        if (!ended && !malformed && !incoming_.broken()) return true;
+        // The page's process ended, or it sent what no page of ours sends.
+        watch_ = 0;
+        drop();
+        return false;
+    }
+
+    void dispatch(const std::shared_ptr<ChannelConnection>& connection, channel::RequestFrame frame) {
+        auto pending = std::make_shared<PendingAnswer>(connection, frame.id);
+        Reply answer([pending](Outcome outcome) { pending->finish(outcome); });
+        Request request;
+        request.name = std::move(frame.name);
+        const char* uri = webkit_web_view_get_uri(view_);
+        request.caller = {window_label_, window_label_, uri ? uri : ""};
+        try {
+            if (!frame.args.empty()) request.args = Json::parse(frame.args);
+            if (frame.headers) request.headers = Json::parse(*frame.headers).get<std::map<std::string, std::string>>();
+        } catch (const std::exception& error) {
+            answer.fail(std::string("malformed request: ") + error.what());
+            return;
+        }
+        request.body = std::move(frame.body);
+        host_.dispatch(std::move(request), answer);
+    }
+
+    Host& host_;
+    const std::string window_label_;
+    WebKitWebView* view_;
+    std::shared_ptr<ChannelConnection> connection_;
+    guint watch_ = 0;
+    channel::FrameReader incoming_;
 };
 
-std::string string_property(JSCValue* object, const char* name) {
-    JSCValue* value = jsc_value_object_get_property(object, name);
-    std::string text;
-    if (jsc_value_is_string(value)) {
-        gchar* chars = jsc_value_to_string(value);
-        text = chars;
-        g_free(chars);
-    }
-    g_object_unref(value);
-    return text;
-}
+using ChannelHolder = std::shared_ptr<ViewChannel>;
 
-// The reply channel serialises only JSON-like values (a typed array arrives as a plain object of
-// numbers), so raw bytes travel as base64 text both ways.
-std::optional<Bytes> base64_property(JSCValue* object, const char* name) {
-    JSCValue* value = jsc_value_object_get_property(object, name);
-    std::optional<Bytes> bytes;
-    if (jsc_value_is_string(value)) {
-        gchar* text = jsc_value_to_string(value);
-        gsize length = 0;
-        guchar* data = g_base64_decode(text, &length);
-        bytes.emplace(data, data + length);
-        g_free(data);
-        g_free(text);
-    }
-    g_object_unref(value);
-    return bytes;
-}
-
-// Finishes a reply on the main thread, whichever thread the service answered from.
-struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-    Outcome outcome;
-};
-
-gboolean finish_on_main(gpointer data) {
-    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-    if (auto* failure = std::get_if<Failure>(&pending->outcome)) {
-        webkit_script_message_reply_return_error_message(pending->reply, failure->message.c_str());
-    } else if (auto* bytes = std::get_if<Bytes>(&pending->outcome)) {
-        gchar* text = g_base64_encode(bytes->data(), bytes->size());
-        JSCValue* answer = jsc_value_new_object(pending->context, nullptr, nullptr);
-        JSCValue* encoded = jsc_value_new_string(pending->context, text);
-        jsc_value_object_set_property(answer, "bytes", encoded);
-        webkit_script_message_reply_return_value(pending->reply, answer);
-        g_object_unref(encoded);
-        g_object_unref(answer);
-        g_free(text);
-    } else {
-        auto* written = std::get_if<JsonText>(&pending->outcome);
-        const std::string text = written != nullptr ? written->text
-                                                    : std::get<Json>(pending->outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
-        JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
-        webkit_script_message_reply_return_value(pending->reply, value);
-        g_object_unref(value);
-    }
-    webkit_script_message_reply_unref(pending->reply);
-    g_object_unref(pending->context);
-    return G_SOURCE_REMOVE;
-}
-
-gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-    auto* channel = static_cast<Channel*>(data);
-    JSCContext* context = jsc_value_get_context(message);
-    Reply answer([reply = webkit_script_message_reply_ref(reply),
-                  context = static_cast<JSCContext*>(g_object_ref(context))](Outcome outcome) {
-        g_main_context_invoke(nullptr, finish_on_main, new PendingReply{reply, context, std::move(outcome)});
-    });
-
-    if (!jsc_value_is_object(message)) {
-        answer.fail("malformed request: not an object");
-        return TRUE;
-    }
-    Request request;
-    request.name = string_property(message, "name");
-    const char* uri = webkit_web_view_get_uri(channel->view);
-    request.caller = {channel->window_label, channel->window_label, uri ? uri : ""};
-    try {
-        const std::string args = string_property(message, "args");
-        if (!args.empty()) request.args = Json::parse(args);
-        const std::string headers = string_property(message, "headers");
-        if (!headers.empty()) request.headers = Json::parse(headers).get<std::map<std::string, std::string>>();
-    } catch (const std::exception& error) {
-        answer.fail(std::string("malformed request: ") + error.what());
-        return TRUE;
-    }
-    request.body = base64_property(message, "body");
-    channel->host.dispatch(std::move(request), answer);
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), channel::kConnectMessage) != 0) return FALSE;
+    const int fd = (*static_cast<ChannelHolder*>(data))->connect();
+    GUnixFDList* fds = fd >= 0 ? g_unix_fd_list_new_from_array(&fd, 1) : nullptr;
+    // The page learns from a reply without a socket that it has no channel.
+    webkit_user_message_send_reply(message,
+                                   webkit_user_message_new_with_fd_list(channel::kConnectMessage, nullptr, fds));
+    if (fds != nullptr) g_object_unref(fds);
     return TRUE;
 }
 
 }  // namespace
 
-void attach_request_channel(WebKitUserContentManager* content, Host& host, const std::string& window_label,
-                            WebKitWebView* view) {
-    auto* channel = new Channel{host, window_label, view};
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
-    g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
-                          G_CALLBACK(on_message), channel,
-                          [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); },
+void load_channel_extension(WebKitWebContext* context, const std::filesystem::path& program_folder) {
+    const auto folder = program_folder / kWebExtensionFolder;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        // The page cannot reach the host at all: a broken installation, which the log says plainly.
+        log_at(LogLevel::Error, "vardeko::shell", "the web process extension is missing: {}", folder.string());
+        return;
+    }
+    // Under the sandbox the web process sees only what it is given; WebKit does not give it this.
+    webkit_web_context_add_path_to_sandbox(context, folder.c_str(), TRUE);
+    g_signal_connect_data(context, "initialize-web-extensions",
+                          G_CALLBACK(+[](WebKitWebContext* context, gpointer data) {
+                              webkit_web_context_set_web_extensions_directory(
+                                  context, static_cast<std::string*>(data)->c_str());
+                          }),
+                          new std::string(folder.string()),
+                          [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
+}
+
+void attach_request_channel(Host& host, const std::string& window_label, WebKitWebView* view) {
+    auto* channel = new ChannelHolder(std::make_shared<ViewChannel>(host, window_label, view));
+    g_signal_connect_data(view, "user-message-received", G_CALLBACK(on_user_message), channel,
+                          [](gpointer data, GClosure*) {
+                              auto* holder = static_cast<ChannelHolder*>(data);
+                              (*holder)->detach();
+                              delete holder;
+                          },
                           GConnectFlags(0));
 }
 

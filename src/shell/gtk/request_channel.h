@@ -1,20 +1,24 @@
 #pragma once
-// The page's request channel: a script message handler with reply, one per web view.
+// The page's request channel: a socket pair per web view, whose other end the program's web process
+// extension receives when its page is created. Requests are read on the main thread and dispatched
+// with the sending view as their caller; answers are written by whichever thread finishes them.
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <string>
 
 namespace vardeko {
 
 class Host;
 
-inline constexpr const char* kChannelName = "vardeko";
+// The folder beside the program that holds the web process extension.
+inline constexpr const char* kWebExtensionFolder = "web-extensions";
 
-// Page side: window.webkit.messageHandlers.vardeko.postMessage({name, args, headers, body}) -> Promise
-// of a JSON text, or of {bytes} for a raw answer. `args` and `headers` travel as JSON text; raw
-// bytes (`body`, `bytes`) as base64 text, since the channel carries only JSON-like values.
-void attach_request_channel(WebKitUserContentManager* content, Host& host, const std::string& window_label,
-                            WebKitWebView* view);
+// Lets the context's web processes load the extension from the program's folder; before the first view.
+void load_channel_extension(WebKitWebContext* context, const std::filesystem::path& program_folder);
+
+// Answers the view's page when it asks for its socket, and serves the requests that arrive on it.
+void attach_request_channel(Host& host, const std::string& window_label, WebKitWebView* view);
 
 }  // namespace vardeko

@@ -169,7 +169,7 @@ Json requests_sent_by(const std::vector<std::string>& scripts, const char* page_
         return value;
     };
     run("var window = globalThis; var sent = [];"
-        "window.webkit = {messageHandlers: {vardeko: {postMessage: (m) => { sent.push(m); return 'sent'; }}}};");
+        "window.__VARDEKO_INVOKE__ = (name, args) => { sent.push({name, args}); return Promise.resolve(null); };");
     for (const auto& script : scripts) run(script);
     run(page_code);
     const std::string sent = run("JSON.stringify(sent.map((m) => ({name: m.name, args: JSON.parse(m.args)})))");

@@ -32,7 +32,11 @@ TEST(FileScope, MatchesFolderNamesLiterallyWithOnlyALastWildcard) {
         {"/f/*", "/f", false},
         {"/f", "/f", true},
         {"/f", "/f/x", false},
-        {"/Reports/**", "/rEPORTS/x.XML", true},
+        {"/Reports/**", "/Reports/x.xml", true},
+        {"/Reports/**", "/rEPORTS/x.xml", false},
+        {"/Reports/**", "/Reports\\x.xml", false},
+        {"/a\\b/**", "/a\\b/c", true},
+        {"/a\\b/**", "/a/b/c", false},
         {"/f/**", "/f//x/./y", true},
         {"$HOME/**", "/home/x", true},
         {"$HOME/**", "/home", false},
@@ -41,15 +45,8 @@ TEST(FileScope, MatchesFolderNamesLiterallyWithOnlyALastWildcard) {
     for (const auto& c : cases) {
         const std::string entry = c.entry[0] == '$' ? c.entry : root + c.entry;
         const FileScope scope({entry}, {}, folders);
-        EXPECT_EQ(scope.allows(root + c.path), c.allowed) << c.entry << " against " << c.path;
+        EXPECT_EQ(scope.allows(checked_form(root + c.path)->string()), c.allowed) << c.entry << " against " << c.path;
     }
-}
-
-TEST(FileScope, DenialWinsOverAllowance) {
-    const FileScope scope({"/nonexistent-vardeko/**"}, {"/nonexistent-vardeko/.persisted-scope"}, {});
-    EXPECT_TRUE(scope.allows("/nonexistent-vardeko/vardeko.dat"));
-    EXPECT_FALSE(scope.allows("/nonexistent-vardeko/.persisted-scope"));
-    EXPECT_FALSE(scope.allows("/nonexistent-vardeko/.PERSISTED-SCOPE"));
 }
 
 class FileScopes : public ::testing::Test {
@@ -126,20 +123,36 @@ TEST_F(FileScopes, TheScopeFileIsDenied) {
     EXPECT_EQ(test.error("fs|read_file", path_args(home / "link")), forbidden(home / "link"));
 }
 
-TEST_F(FileScopes, CaseAndSeparatorVariantsAreAlike) {
-    write_file(outside / "Reports" / "a.xml", "a");
+// Names are the system's: exact bytes, "/" the only separator, a granted path never a pattern.
+TEST_F(FileScopes, NamesAreExactBytesAndOnlySlashSeparates) {
+    write_file(outside / "in" / "a" / "b.xml", "nested");
+    write_file(outside / "in" / "a\\b.xml", "literal");
+    pick_folder(outside / "in");
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", (outside / "in").string() + "/a\\b.xml"}}), "literal");
+
+    write_file(outside / "Reports" / "a.xml", "picked");
+    write_file(outside / "reports" / "a.xml", "sibling");
     pick_folder(outside / "Reports");
-    const std::string backslashed = (outside / "Reports").string() + "\\a.xml";
-    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", backslashed}}), "a");
-    EXPECT_EQ(test.ok("fs|exists", path_args(outside / "REPORTS" / "a.xml")), false);  // another folder here
-    EXPECT_EQ(test.error("fs|exists", path_args(outside / "Other" / "a.xml")), forbidden(outside / "Other" / "a.xml"));
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "Reports" / "a.xml")), "picked");
+    EXPECT_EQ(test.error("fs|read_text_file", path_args(outside / "reports" / "a.xml")),
+              forbidden(outside / "reports" / "a.xml"));
+
+    for (const char* name : {"*", "**", "other"}) write_file(outside / "p" / name / "a.xml", name);
+    pick_folder(outside / "p" / "*");
+    pick_folder(outside / "p" / "**");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "p" / "*" / "a.xml")), "*");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "p" / "**" / "a.xml")), "**");
+    EXPECT_EQ(test.error("fs|read_text_file", path_args(outside / "p" / "other" / "a.xml")),
+              forbidden(outside / "p" / "other" / "a.xml"));
+    EXPECT_EQ(test.error("fs|read_dir", path_args(outside / "p")), forbidden(outside / "p"));
 }
 
 TEST_F(FileScopes, ParentStepsAreRefusedBeforeAnyScope) {
     const std::string traverse = "cannot traverse directory, rewrite the path without the use of `../`";
-    for (const std::string& path : {std::string("/nowhere/../etc/passwd"), (home / "Reports" / ".." / "x").string(),
-                                   (home / "Reports").string() + "\\..\\x"})
+    for (const std::string& path : {std::string("/nowhere/../etc/passwd"), (home / "Reports" / ".." / "x").string()})
         EXPECT_EQ(test.error("fs|exists", {{"path", path}}), traverse) << path;
+    // Only "/" separates: this is one name in the home.
+    EXPECT_EQ(test.ok("fs|exists", {{"path", (home / "Reports").string() + "\\..\\x"}}), false);
 }
 
 TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {

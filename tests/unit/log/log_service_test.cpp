@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "services/log/library_logs.h"
@@ -124,6 +125,7 @@ TEST(LogService, WritesPassingRecordsToStdoutThePageAndTheFile) {
     page_writes(test, 3, "abc");
     log_at(LogLevel::Warn, "sqlite::query", "query warning");
     log_at(LogLevel::Error, "vardeko::store", "first\nsecond");
+    flush_host_log(test.host());
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     const std::string file = read_file(log_file_of(test));
@@ -145,6 +147,29 @@ TEST(LogService, WritesPassingRecordsToStdoutThePageAndTheFile) {
     EXPECT_EQ(test.events().size(), 3u);
 }
 
+// Lines are written after their callers have gone on: none may be lost when the program ends.
+TEST(LogService, WritesEveryTakenLineBeforeItEnds) {
+    TempDir kept;  // the log folder, which outlives the test host's home
+    const fs::path file = kept / "vardeko.log";
+    constexpr int kLines = 2000;
+    {
+        TestHost test(register_log, [&](const KnownFolders& folders) {
+            fs::create_directories(folders.app_log->parent_path());
+            fs::create_directory_symlink(kept.path(), *folders.app_log);
+        });
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < kLines; ++i) log_at(LogLevel::Info, "vardeko::test", "line {}", i);
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    std::string expected;
+    for (int i = 0; i < kLines; ++i) expected += fmt::format("] line {}\n", i);
+    std::string written;
+    std::istringstream lines(read_file(file));
+    for (std::string line; std::getline(lines, line);) written += line.substr(line.find("] line ")) + "\n";
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(out, read_file(file));
+}
+
 TEST(LogService, RoutesTheLibrariesLogsThroughTheTable) {
     TestHost test(register_log);
     if (!route_library_logs()) GTEST_SKIP() << "SQLite was used earlier in this test process";
@@ -158,6 +183,7 @@ TEST(LogService, RoutesTheLibrariesLogsThroughTheTable) {
     g_log("Gtk", G_LOG_LEVEL_MESSAGE, "gtk message");
     g_log("Gtk", G_LOG_LEVEL_DEBUG, "gtk debug");
 
+    flush_host_log(test.host());
     const std::string file = read_file(log_file_of(test));
     const std::regex lines(
         R"((\[[-:\d]+\]){2}\[WARN\]\[sqlite\] \(code: 1\) near "SELEC": syntax error in "SELEC 1"\n)"

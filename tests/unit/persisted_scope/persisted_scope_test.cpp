@@ -89,6 +89,80 @@ TEST(PersistedScope, AFolderStoredTwiceRestoresOneGrantAndIsRewrittenOnce) {
     EXPECT_EQ(stored.denied, std::vector<std::string>{scope_file_of(test.folders()).string()});
 }
 
+TEST(PersistedScope, NamesLikeWildcardsStayLiteralAfterARestart) {
+    TempDir outside;
+    for (const char* name : {"*", "**", "other"}) write_file(outside / "p" / name / "a.xml", name);
+    std::string saved;
+    {
+        TestHost first(register_file_services);
+        first.host().file_grants().allow_folder(outside / "p" / "**", true);
+        first.host().file_grants().allow_file(outside / "p" / "*");
+        saved = read_file(scope_file_of(first.folders()));
+    }
+    TestHost second = host_with_scope_file(saved);
+    EXPECT_EQ(second.ok("fs|read_text_file", {{"path", (outside / "p" / "**" / "a.xml").string()}}), "**");
+    EXPECT_EQ(second.ok("fs|exists", {{"path", (outside / "p" / "*").string()}}), true);
+    for (const auto& refused : {outside / "p" / "*" / "a.xml", outside / "p" / "other" / "a.xml", outside / "p"})
+        EXPECT_EQ(second.error("fs|exists", {{"path", refused.string()}}), forbidden(refused)) << refused;
+}
+
+// Only the pair a folder grant stores restores a folder: a lone entry ending in a wildcard is itself.
+TEST(PersistedScope, ALoneWildcardEntryGrantsNoFolder) {
+    TempDir outside;
+    write_file(outside / "a.xml", "a");
+    TestHost test = host_with_scope_file(encode_scope({{"/**", (outside / "*").string()}, {}}));
+    EXPECT_EQ(test.error("fs|exists", {{"path", (outside / "a.xml").string()}}), forbidden(outside / "a.xml"));
+    EXPECT_EQ(test.error("fs|exists", {{"path", "/etc/passwd"}}), forbidden("/etc/passwd"));
+}
+
+// The scope file decides what the page may reach, so no request may put another one in its place.
+TEST(PersistedScope, NoFileRequestMovesOrReplacesTheScopeFileOrAFolderHoldingIt) {
+    TempDir outside;
+    write_file(outside / "Reports" / "a.xml", "a");
+    TestHost test(register_file_services);
+    test.host().file_grants().allow_folder(outside / "Reports", true);
+    const fs::path scope_file = scope_file_of(test.folders());
+    const fs::path app_data = *test.folders().app_data;
+    const std::string before = read_file(scope_file);
+    const std::string open_everything = encode_scope({{"/", "/**"}, {}});
+    write_file(test.home() / "decoy" / ".persisted-scope", open_everything);
+    write_file(test.home() / "decoy.bin", open_everything);
+    const auto rename = [&](const fs::path& from, const fs::path& to) {
+        return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
+    };
+
+    for (const fs::path& holder : {app_data, app_data.parent_path(), app_data.parent_path().parent_path()}) {
+        fs::path aside = holder;
+        aside += "-aside";
+        EXPECT_EQ(rename(holder, aside), forbidden(holder)) << holder;
+        EXPECT_FALSE(fs::exists(aside)) << holder;
+    }
+    EXPECT_EQ(rename(test.home() / "decoy.bin", scope_file), forbidden(scope_file));
+    EXPECT_EQ(rename(test.home() / "decoy", app_data), forbidden(app_data));
+    EXPECT_EQ(failure_of(test.call(text_write(scope_file, open_everything))), forbidden(scope_file));
+    EXPECT_EQ(test.error("fs|mkdir", {{"path", app_data.string()}}), forbidden(app_data));
+
+    // What lies beside the scope file stays the page's to change.
+    EXPECT_TRUE(std::holds_alternative<Json>(test.call(text_write(app_data / "notes.txt", "n"))));
+    test.ok("fs|rename", {{"oldPath", (app_data / "notes.txt").string()}, {"newPath", (app_data / "kept.txt").string()}});
+    EXPECT_EQ(test.ok("fs|read_dir", {{"path", app_data.string()}}).size(), 2u);
+
+    EXPECT_EQ(read_file(scope_file), before);
+    TestHost restarted = host_with_scope_file(read_file(scope_file));
+    EXPECT_EQ(restarted.ok("fs|read_text_file", {{"path", (outside / "Reports" / "a.xml").string()}}), "a");
+    EXPECT_EQ(restarted.error("fs|exists", {{"path", outside.path().string()}}), forbidden(outside.path()));
+}
+
+// A replacement is written as the hidden file name with a dot before it and six letters or digits after.
+TEST(PersistedScope, RemovesWhatASaveCutShortLeftBehind) {
+    TestHost test(register_file_services, [](const KnownFolders& folders) {
+        write_file(*folders.app_data / "..persisted-scope.Xy12Zw", "unfinished");
+        write_file(*folders.app_data / "vardeko.dat", "{}");
+    });
+    EXPECT_FALSE(fs::exists(*test.folders().app_data / "..persisted-scope.Xy12Zw"));
+    EXPECT_TRUE(fs::exists(*test.folders().app_data / "vardeko.dat"));
+}
+
 TEST(PersistedScope, SavesAfterAllowedGrantsOnly) {
     TestHost test(register_file_services);
     const auto scope_file = scope_file_of(test.folders());

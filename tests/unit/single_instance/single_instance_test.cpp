@@ -10,6 +10,7 @@
 #include "app/app_services.h"
 #include "app/report_schema.h"
 #include "platform/single_instance.h"
+#include "services/log/log_service.h"
 #include "services/single_instance/hand_over.h"
 #include "support/child_process.h"
 #include "support/test_host.h"
@@ -143,6 +144,7 @@ TEST(SingleInstanceService, AHandOverWithoutAWindowIsAnsweredAndLogged) {
     run_pending_loop_work();
     EXPECT_EQ(second.exit_code, 0) << second.err;
     EXPECT_EQ(running.windows().focus_requests(), 0);
+    flush_host_log(running.host());
     const std::string log = read_file(running.folders().app_log.value() / "vardeko.log");
     EXPECT_NE(log.find("][WARN][vardeko::single_instance] Sorry, no window found.\n"), std::string::npos) << log;
     EXPECT_EQ(running.ok("app|name"), "vardeko");

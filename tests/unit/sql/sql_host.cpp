@@ -7,13 +7,24 @@
 
 #include "app/report_schema.h"
 #include "services/sql/sql_service.h"
+#include "services/sql/sqlite_connection.h"
 
 namespace vardeko::testing {
 
 namespace {
 
 std::string address_of(const std::filesystem::path& file) {
-    return file.empty() ? std::string(kReportDatabaseUrl) : "sqlite:" + file.string();
+    return file.empty() ? std::string(kReportDatabaseUrl) : "sqlite:" + file.filename().string();
+}
+
+// Databases lie in the configuration folder, which goes with its test host; a link there lets the
+// file itself outlive the host. SQLite follows the link, so its log files lie beside the file. The
+// service makes no database through a link to nothing, so a new file is made here the same way.
+void link_into_config_folder(const std::filesystem::path& file, const KnownFolders& folders) {
+    if (file.empty()) return;
+    if (!std::filesystem::exists(file)) SqliteConnection::create_file(file);
+    std::filesystem::create_directories(*folders.app_config);
+    std::filesystem::create_symlink(file, *folders.app_config / file.filename());
 }
 
 struct Direct {
@@ -28,9 +39,13 @@ struct Direct {
 }  // namespace
 
 SqlHost::SqlHost(const std::filesystem::path& file)
-    : address_(address_of(file)), test_([this](AppBuilder& b) {
-          b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}});
-      }) {}
+    : address_(address_of(file)),
+      test_(
+          [this](AppBuilder& b) {
+              b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}},
+                                    SchemaAdditions{{address_, report_database_additions()}});
+          },
+          [file](const KnownFolders& folders) { link_into_config_folder(file, folders); }) {}
 
 void SqlHost::load() { EXPECT_EQ(test_.ok("sql|load", {{"db", address_}}), address_); }
 

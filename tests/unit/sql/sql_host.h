@@ -12,7 +12,8 @@ namespace vardeko::testing {
 
 class SqlHost {
 public:
-    // With no file, the report database at its own address, "sqlite:vardeko.db".
+    // With no file, the report database at its own address, "sqlite:vardeko.db"; with one, that file
+    // by its name, linked into the host's configuration folder.
     explicit SqlHost(const std::filesystem::path& file = {});
 
     TestHost& test() { return test_; }

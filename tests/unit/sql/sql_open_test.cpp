@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sql_host.h"
+#include "support/report_statements.h"
 
 namespace vardeko {
 namespace {
@@ -33,6 +34,7 @@ TEST(SqlOpen, FirstOpenCreatesTheReportDatabaseInItsFolder) {
     EXPECT_EQ(objects, Json::parse(R"([
         {"type": "index", "name": "end_reporid_index", "tbl_name": "report_file"},
         {"type": "index", "name": "id_file_index", "tbl_name": "report_record"},
+        {"type": "index", "name": "report_file_meta_report_id_index", "tbl_name": "report_file"},
         {"type": "index", "name": "sqlite_autoindex__schema_migrations_1", "tbl_name": "_schema_migrations"},
         {"type": "index", "name": "sqlite_autoindex_report_record_1", "tbl_name": "report_record"},
         {"type": "table", "name": "_schema_migrations", "tbl_name": "_schema_migrations"},
@@ -69,6 +71,36 @@ TEST(SqlOpen, ALaterStartChangesNothingAndExitFoldsTheLog) {
         EXPECT_EQ(again.select("SELECT count(*) AS n FROM _schema_migrations"), Json::parse(R"([{"n": 1}])"));
     }
     EXPECT_TRUE(read_file(file) == before) << "the file changed";
+}
+
+// Databases made before the index existed get it at their next open; the migration records, which
+// other readers check, stay exactly as they were.
+TEST(SqlOpen, AddsTheReportIdIndexWithoutAMigrationRecord) {
+    TempDir folder;
+    const fs::path file = folder / "reports.db";
+    create_report_database(file);
+    run_directly(file, "DROP INDEX report_file_meta_report_id_index");
+    const std::string records = "SELECT group_concat(version || description || success || hex(checksum)) FROM _schema_migrations";
+    const std::string recorded = read_directly(file, records);
+
+    SqlHost again(file);
+    again.load();
+    EXPECT_EQ(read_directly(file, records), recorded);
+    const Json plan = again.select("EXPLAIN QUERY PLAN " + std::string(testing::kReportIdQuery), {"id-1"});
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_NE(plan[0]["detail"].get<std::string>().find("USING INDEX report_file_meta_report_id_index"), std::string::npos)
+        << plan;
+}
+
+TEST(SqlOpen, OpensADatabaseThatCannotTakeTheIndex) {
+    TempDir folder;
+    const fs::path file = folder / "reports.db";
+    create_report_database(file);
+    run_directly(file, "DROP INDEX report_file_meta_report_id_index;"
+                       " CREATE TABLE report_file_meta_report_id_index (x)");
+    SqlHost again(file);
+    again.load();
+    EXPECT_EQ(again.select("SELECT count(*) AS n FROM report_file"), Json::parse(R"([{"n": 0}])"));
 }
 
 // Each state of the record table, or of the schema, that the migration must refuse to run on.
@@ -130,13 +162,15 @@ TEST(SqlOpen, ReportsWhatSqliteSaysAboutAFileThatIsNoDatabase) {
 }
 
 TEST(SqlOpen, AnAddressWithoutMigrationsOpensAPlainDatabase) {
-    TempDir folder;
     SqlHost sql;
-    const std::string other = "sqlite:" + (folder / "other.db").string();
-    EXPECT_EQ(sql.test().ok("sql|load", {{"db", other}}), other);
-    EXPECT_EQ(sql.test().ok("sql|select", {{"db", other}, {"query", "SELECT count(*) AS n FROM sqlite_master"}}),
-              Json::parse(R"([{"n": 0}])"));
+    const fs::path folder = sql.test().folders().app_config.value();
+    for (const std::string& other : {std::string("sqlite:other.db"), "sqlite:" + (folder / "absolute.db").string()}) {
+        EXPECT_EQ(sql.test().ok("sql|load", {{"db", other}}), other);
+        EXPECT_EQ(sql.test().ok("sql|select", {{"db", other}, {"query", "SELECT count(*) AS n FROM sqlite_master"}}),
+                  Json::parse(R"([{"n": 0}])"));
+    }
     EXPECT_EQ(read_directly(folder / "other.db", "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(read_directly(folder / "absolute.db", "PRAGMA journal_mode"), "wal");
 }
 
 TEST(SqlOpen, RequestsNeedALoadedDatabase) {

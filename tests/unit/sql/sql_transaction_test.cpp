@@ -99,7 +99,7 @@ TEST(SqlClose, ClosesOneOrEveryDatabaseAndRefusesLaterRequests) {
     const fs::path file = folder / "reports.db";
     SqlHost sql(file);
     sql.load();
-    const std::string other = "sqlite:" + (folder / "other.db").string();
+    const std::string other = "sqlite:other.db";
     sql.test().ok("sql|load", {{"db", other}});
 
     sql.execute("BEGIN");

@@ -54,7 +54,7 @@ TEST_F(StoreServiceTest, FirstRunFindsNothingAndTheExitWritesAnEmptyObject) {
     EXPECT_EQ(testing::read_file(data_file()), "{}");
 }
 
-TEST_F(StoreServiceTest, FillsFromTheFileOrStartsEmpty) {
+TEST_F(StoreServiceTest, FillsFromTheFile) {
     struct Case {
         const char* name;
         std::string contents;
@@ -62,11 +62,7 @@ TEST_F(StoreServiceTest, FillsFromTheFileOrStartsEmpty) {
     };
     const Case cases[] = {
         {"plain.dat", R"({"config": {"daysToShow": 30}})", R"({"config": {"daysToShow": 30}})"},
-        {"bad.dat", "not json", "{}"},
-        {"bom.dat", "\xEF\xBB\xBF{\"config\": 1}", "{}"},
-        {"array.dat", "[1, 2]", "{}"},
         {"twice.dat", R"({"a": 1, "a": 2})", R"({"a": 2})"},
-        {"trailing.dat", R"({"a": 1} x)", "{}"},
     };
     for (const auto& c : cases) {
         testing::write_file(data_file(c.name), c.contents);
@@ -79,7 +75,107 @@ TEST_F(StoreServiceTest, FillsFromTheFileOrStartsEmpty) {
         save(rid);
         EXPECT_EQ(Json::parse(testing::read_file(data_file(c.name))), expected) << c.name;
     }
-    EXPECT_EQ(testing::read_file(data_file("bom.dat")), "{}");
+}
+
+// A settings file the store cannot use still holds the user's settings: it is kept, never overwritten.
+TEST_F(StoreServiceTest, KeepsAnUnusableFileAsideAndStartsEmpty) {
+    std::vector<LogRecord> records;
+    install_log_sink([&](const LogRecord& r) { records.push_back(r); });
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char* reason;
+    };
+    const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+    const Case cases[] = {
+        {"cut.dat", R"({"config": {"daysToShow": 30})", "the store file does not hold a JSON object"},
+        {"noise.dat", std::string("\x93\xff\x00\x12{", 5), "the store file does not hold a JSON object"},
+        {"bom.dat", "\xEF\xBB\xBF{\"config\": 1}", "the store file begins with a byte-order mark"},
+        {"array.dat", "[1, 2]", "the store file does not hold a JSON object"},
+        {"trailing.dat", R"({"a": 1} x)", "the store file does not hold a JSON object"},
+        {"deep.dat", R"({"config": )" + deep + "}", "the store file nests its values deeper than 128 levels"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = data_file(c.name);
+        const fs::path kept = data_file(std::string(c.name) + ".broken");
+        testing::write_file(file, c.contents);
+        const auto rid = open(c.name);
+        EXPECT_EQ(test.ok("store|length", {{"rid", rid}}), 0) << c.name;
+        EXPECT_FALSE(fs::exists(file)) << c.name;
+        EXPECT_TRUE(testing::read_file(kept) == c.contents) << c.name;
+        ASSERT_FALSE(records.empty()) << c.name;
+        EXPECT_EQ(records.back().level, LogLevel::Warn);
+        EXPECT_EQ(records.back().message, "store " + file.string() + " cannot be used (" + c.reason + "); kept as " +
+                                                  kept.string() + ", the store starts empty");
+        save(rid);
+        EXPECT_EQ(testing::read_file(file), "{}") << c.name;
+        EXPECT_TRUE(testing::read_file(kept) == c.contents) << c.name;
+    }
+    install_log_sink(nullptr);
+}
+
+TEST_F(StoreServiceTest, KeepsOneCopyOfTheLatestUnusableFile) {
+    testing::write_file(data_file(), "older damage");
+    testing::write_file(data_file("vardeko.dat.broken"), "an earlier copy");
+    open();
+    EXPECT_EQ(testing::read_file(data_file("vardeko.dat.broken")), "older damage");
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"vardeko.dat.broken"});
+}
+
+TEST_F(StoreServiceTest, KeepsItsFilesInTheDataFolder) {
+    const fs::path database = *test.folders().app_config / "vardeko.db";
+    const fs::path scope_file = data_file(".persisted-scope");
+    testing::TempDir elsewhere;
+    const fs::path victims[] = {database, scope_file, elsewhere / "victim.dat", data_file("logs") / "vardeko.log"};
+    for (const auto& victim : victims) testing::write_file(victim, "kept " + victim.filename().string());
+    const std::string names[] = {
+        fs::relative(database, *test.folders().app_data).string(),
+        database.string(),
+        ".persisted-scope",
+        scope_file.string(),
+        (elsewhere / "victim.dat").string(),
+        "logs/vardeko.log",
+        ".vardeko.dat.Ab12Cd",
+        "",
+        ".",
+        "..",
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(test.error("store|load", {{"path", name}}), "store path must name a file in the app data dir: " + name)
+            << name;
+    test.exit();
+    for (const auto& victim : victims) EXPECT_EQ(testing::read_file(victim), "kept " + victim.filename().string());
+}
+
+TEST_F(StoreServiceTest, RemovesWhatASaveCutShortLeftBehind) {
+    const char* leftovers[] = {".vardeko.dat.Ab12Cd", ".vardeko.dat.000000"};
+    const char* others[] = {".vardeko.dat.Ab12Cd7", ".other.dat.Ab12Cd", ".vardeko.dat.Ab12C", "vardeko.dat.Ab12Cd"};
+    for (const char* name : leftovers) testing::write_file(data_file(name), "{}");
+    for (const char* name : others) testing::write_file(data_file(name), "kept");
+    testing::write_file(data_file(), R"({"config": 1})");
+    const auto rid = open();
+    EXPECT_EQ(get(rid, "config"), Json::parse("[1, true]"));
+    std::vector<std::string> expected(std::begin(others), std::end(others));
+    expected.push_back("vardeko.dat");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_names(), expected);
+}
+
+TEST_F(StoreServiceTest, RefusesAValueNestedDeeperThanTheFileCanHold) {
+    const auto rid = open();
+    set(rid, "config", 1);
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const auto set_text = [&](const std::string& value) {
+        return Json::parse(R"({"rid": )" + rid.dump() + R"(, "key": "config", "value": )" + value + "}");
+    };
+    for (std::size_t levels : {128, 60000})
+        EXPECT_EQ(test.error("store|set", set_text(nested(levels))), "the value nests deeper than 127 levels") << levels;
+    EXPECT_EQ(get(rid, "config"), Json::parse("[1, true]"));
+
+    test.ok("store|set", set_text(nested(127)));
+    save(rid);
+    close(rid);
+    EXPECT_EQ(get(open(), "config").at(0), Json::parse(nested(127)));
 }
 
 TEST_F(StoreServiceTest, OrdersMembersByNameInWhatItGivesBackAndInTheFile) {
@@ -209,8 +305,6 @@ TEST_F(StoreServiceTest, AFailedSaveLeavesMemoryAndFileAsTheyWere) {
         // Nothing can take the place of a folder.
         {"folder.dat", [](const fs::path& p) { testing::write_file(p / "inside", "x"); },
          [&](const fs::path& p) { return contents(p / "inside"); }, "Is a directory (os error 21)"},
-        {"file.dat/vardeko.dat", [](const fs::path& p) { testing::write_file(p.parent_path(), "a file"); },
-         [&](const fs::path& p) { return contents(p.parent_path()); }, "Not a directory (os error 20)"},
     };
     for (const auto& c : cases) {
         const fs::path path = data_file(c.name);
@@ -274,7 +368,7 @@ TEST_F(StoreServiceTest, ListsChangesAndReloadsEntries) {
 }
 
 // A host whose known folders could not be determined.
-TEST(StoreService, WithoutTheApplicationDataFolderOnlyAbsolutePathsOpen) {
+TEST(StoreService, WithoutTheApplicationDataFolderNoStoreOpens) {
     testing::TempDir dir;
     const AppContext context = build_app_context();
     headless::HeadlessWindows windows;
@@ -292,9 +386,9 @@ TEST(StoreService, WithoutTheApplicationDataFolderOnlyAbsolutePathsOpen) {
         return answer.get_future().get();
     };
     EXPECT_EQ(std::get<Failure>(load("vardeko.dat")).message, "unknown path");
-    EXPECT_TRUE(std::holds_alternative<Json>(load((dir / "vardeko.dat").string())));
+    EXPECT_EQ(std::get<Failure>(load((dir / "vardeko.dat").string())).message, "unknown path");
     host.exit_services();
-    EXPECT_EQ(testing::read_file(dir / "vardeko.dat"), "{}");
+    EXPECT_FALSE(fs::exists(dir / "vardeko.dat"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "services/shell_services.h"
@@ -155,6 +156,26 @@ TEST(HeadlessHost, ClosesThroughThePagesCloseHandlingAndExitsAfterTheExitWork) {
     EXPECT_EQ(closed[0].at("closed"), "main");
 
     EXPECT_TRUE(std::filesystem::exists(home / ".config/com.tobrel.vardeko" / kWindowStateFile));
+}
+
+TEST(HeadlessHost, AnswersEveryRequestReadBeforeItsInputEnds) {
+    testing::TempDir home;
+    std::vector<Json> input;
+    // Enough worker tasks that many still wait when the input ends; then the store's thread and the
+    // SQL service's open, which answer on threads of their own.
+    for (int id = 1; id <= 3000; ++id)
+        input.push_back({{"id", id}, {"name", "fs|exists"}, {"args", {{"path", (home / "r.xml").string()}}}});
+    input.push_back({{"id", 3001}, {"name", "store|load"}, {"args", {{"path", "vardeko.dat"}}}});
+    input.push_back({{"id", 3002}, {"name", "sql|load"}, {"args", {{"db", "sqlite:vardeko.db"}}}});
+    const HeadlessRun run = run_headless(home.path(), input);
+    EXPECT_EQ(run.exit_status, 0);
+
+    std::set<int> answered;
+    for (const auto& line : lines_with(run, "id")) {
+        EXPECT_FALSE(line.contains("error")) << line;
+        answered.insert(line.at("id").get<int>());
+    }
+    EXPECT_EQ(answered.size(), input.size());
 }
 
 }  // namespace

@@ -35,6 +35,55 @@ TEST(WindowState, TheAllDefaultStateIsNoStateAndPositionsNeedAMonitor) {
     EXPECT_FALSE(meets_a_monitor({800, 600, -800, 0}, monitors));
 }
 
+TEST(WindowState, ASavedStateIsMadeToFitTheWorkAreasAsTheyAreNow) {
+    const std::vector<MonitorArea> two = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    struct Case {
+        const char* what;
+        WindowGeometry saved, fitted;
+    };
+    const Case cases[] = {
+        {"fits already", {800, 600, 100, 50, 100, 50}, {800, 600, 100, 50, 100, 50}},
+        {"larger than every screen", {100000, 100000, 0, 0}, {1920, 1050, 0, 0}},
+        {"reaching past the right edge", {800, 600, 1500, 900, 1500, 900}, {800, 600, 1120, 450, 1120, 450}},
+        {"mostly on the second monitor, larger than it", {1400, 1100, 1800, 0}, {1280, 1024, 1920, 0, 1920, 0}},
+        {"on no monitor: only its size shrinks", {3000, 600, 9000, 9000, 9000, 9000}, {1920, 600, 9000, 9000, 9000, 9000}},
+        {"a side of 0 stays 0", {0, 600, 10, 10}, {0, 600, 10, 10}},
+    };
+    for (const auto& c : cases) {
+        const WindowGeometry got = fit_to_work_areas(c.saved, two);
+        EXPECT_EQ(std::tuple(got.width, got.height, got.x, got.y, got.prev_x, got.prev_y),
+                  std::tuple(c.fitted.width, c.fitted.height, c.fitted.x, c.fitted.y, c.fitted.prev_x, c.fitted.prev_y))
+            << c.what;
+    }
+}
+
+TEST(WindowState, AnOversizedOrEmptyStateNeverReachesTheWindowAsIs) {
+    struct Case {
+        const char* saved;
+        std::uint32_t width, height;
+    };
+    // The headless window's work area is 1920 x 1080; a state without a size keeps the configured one.
+    const Case cases[] = {
+        {"\"width\": 100000, \"height\": 100000", 1920, 1080},
+        {"\"width\": 0, \"height\": 700", 800, 600},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::path file;
+        testing::TestHost test([](AppBuilder& b) { b.service<WindowStateService>(); },
+                               [&](const KnownFolders& folders) {
+                                   file = folders.app_config.value() / ".window-state.json";
+                                   testing::write_file(file, std::string("{\"main\": {") + c.saved +
+                                                                 ", \"x\": 0, \"y\": 0, \"prev_x\": 0, \"prev_y\": 0, "
+                                                                 "\"maximized\": false, \"visible\": true, "
+                                                                 "\"decorated\": true, \"fullscreen\": false}}");
+                               });
+        test.host().notify_window_created("main");
+        const auto geometry = test.host().windows().geometry("main");
+        ASSERT_TRUE(geometry);
+        EXPECT_EQ(std::pair(geometry->width, geometry->height), std::pair(c.width, c.height)) << c.saved;
+    }
+}
+
 TEST(WindowState, AMalformedFileIsIgnoredAndOverwrittenAtExit) {
     std::filesystem::path file;
     testing::TestHost test([](AppBuilder& b) { b.service<WindowStateService>(); },

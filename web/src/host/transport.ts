@@ -1,5 +1,4 @@
 // How requests reach the host. The web view's channel is the default; tests put another in its place.
-import { base64ToBytes, bytesToBase64 } from "./base64";
 
 export interface RawRequest {
   args?: unknown;
@@ -12,43 +11,25 @@ export interface Transport {
   invoke(name: string, request: RawRequest): Promise<unknown>;
 }
 
-interface ChannelMessage {
-  name: string;
-  args: string;
-  headers?: string;
-  body?: string; // base64
-}
-
-interface WebKitChannel {
-  postMessage(message: ChannelMessage): Promise<unknown>;
-}
+/**
+ * Placed in the page's main frame by the program's web process extension: sends one request over
+ * the web view's socket. Arguments and headers travel as JSON text, raw bytes as they are; the
+ * Promise gives the parsed JSON answer or a Uint8Array, and rejects with the host's text.
+ */
+type ChannelFunction = (name: string, args: string, headers?: string, body?: Uint8Array) => Promise<unknown>;
 
 declare global {
-  interface Window {
-    webkit?: { messageHandlers?: { vardeko?: WebKitChannel } };
-  }
+  // eslint-disable-next-line no-var
+  var __VARDEKO_INVOKE__: ChannelFunction | undefined;
 }
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
-/** The web view's script message channel: arguments and answers as JSON text, raw bytes as base64. */
+/** The web view's request channel. */
 export const webViewTransport: Transport = {
-  async invoke(name, request) {
-    const channel = window.webkit?.messageHandlers?.vardeko;
-    if (!channel) throw "the host's request channel is not available";
-    const message: ChannelMessage = { name, args: JSON.stringify(request.args ?? {}) };
-    if (request.headers) message.headers = JSON.stringify(request.headers);
-    if (request.body) message.body = bytesToBase64(request.body);
-    let answer: unknown;
-    try {
-      answer = await channel.postMessage(message);
-    } catch (error) {
-      throw errorText(error);
-    }
-    if (typeof answer === "string") return JSON.parse(answer);
-    return base64ToBytes((answer as { bytes: string }).bytes);
+  invoke(name, request) {
+    const channel = globalThis.__VARDEKO_INVOKE__;
+    if (!channel) return Promise.reject("the host's request channel is not available");
+    const headers = request.headers && JSON.stringify(request.headers);
+    return channel(name, JSON.stringify(request.args ?? {}), headers, request.body);
   },
 };
 

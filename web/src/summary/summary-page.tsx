@@ -87,7 +87,8 @@ export function summaryPage() {
   onMount(() => {
     const mounted = Log.i("[summaryPage] onMount");
     registry.add(dmarcImport.abortImport);
-    mounted.then(initialLoad, reportFailure);
+    // The page leaves its loading state also when the host took no log line.
+    mounted.catch(reportFailure).then(initialLoad);
   });
   // A run still under way goes on without a screen; closing the window no longer waits for it.
   onCleanup(() => {

@@ -1,0 +1,38 @@
+#pragma once
+// What the page's file requests may reach: the file service's scope, the request scopes, and the
+// files and folders granted at run time. The fixed scopes are prepared once, when the file service
+// is set up; the run-time grants are prepared as they are made.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "services/fs/file_scope.h"
+#include "shell/file_grants.h"
+#include "shell/permission_set.h"
+
+namespace vardeko {
+
+// Whether a request only reads a path or may change what lies there (write, create, move, replace).
+enum class FileUse { Read, Change };
+
+class FileAccess {
+public:
+    FileAccess(const PermissionSet& permissions, const std::string& service, const KnownFolders& folders,
+               const FileGrants& grants);
+
+    // Whether a request that holds these grants may act on the path (in its checked form): no deny
+    // entry of any part reaches it, an allow entry of one of them does, and a change touches no
+    // protected file or a folder that holds one.
+    bool allows(const std::string& checked, const std::vector<const RequestGrant*>& request_grants, FileUse use) const;
+
+    const KnownFolders& folders() const { return folders_; }
+
+private:
+    const KnownFolders& folders_;
+    const FileGrants& grants_;
+    FileScope service_scope_;
+    std::map<int, FileScope> request_scopes_;
+};
+
+}  // namespace vardeko

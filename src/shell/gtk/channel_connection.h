@@ -1,0 +1,53 @@
+#pragma once
+// The host's end of one page's request channel: the socket, written by whichever thread finishes
+// an answer, and the one-shot answer of each request that arrived on it.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "shell/request.h"
+#include "web_extension/channel_frames.h"
+
+namespace vardeko {
+
+class ChannelConnection {
+public:
+    // Takes the socket.
+    explicit ChannelConnection(int fd);
+    ~ChannelConnection();
+    ChannelConnection(const ChannelConnection&) = delete;
+    ChannelConnection& operator=(const ChannelConnection&) = delete;
+
+    // From any thread. An answer the page could not take (gone, hung) ends the connection.
+    void answer(std::uint32_t id, const Outcome& outcome);
+    // Ends the connection for both sides; answers still on their way are dropped.
+    void shut();
+
+private:
+    void send(const channel::Bytes& frame);
+
+    const int fd_;
+    std::mutex write_lock_;
+    bool closed_ = false;
+};
+
+// Answers a request exactly once: a reply dropped without an answer fails the request, so no
+// Promise in the page waits for ever.
+class PendingAnswer {
+public:
+    PendingAnswer(std::shared_ptr<ChannelConnection> connection, std::uint32_t id)
+        : connection_(std::move(connection)), id_(id) {}
+    ~PendingAnswer();
+    PendingAnswer(const PendingAnswer&) = delete;
+    PendingAnswer& operator=(const PendingAnswer&) = delete;
+
+    void finish(const Outcome& outcome);
+
+private:
+    std::shared_ptr<ChannelConnection> connection_;
+    std::uint32_t id_;
+    bool answered_ = false;
+};
+
+}  // namespace vardeko

@@ -1,0 +1,143 @@
+#include "web_extension/channel_frames.h"
+
+#include <cstring>
+
+namespace vardeko::channel {
+
+namespace {
+
+class Writer {
+public:
+    Writer() { out_.resize(sizeof(std::uint32_t)); }  // room for the length prefix
+
+    void u8(std::uint8_t value) { out_.push_back(value); }
+    void u32(std::uint32_t value) { raw(&value, sizeof value); }
+    void text(std::string_view value) {
+        u32(static_cast<std::uint32_t>(value.size()));
+        raw(value.data(), value.size());
+    }
+    Bytes finish() {
+        const auto size = static_cast<std::uint32_t>(out_.size() - sizeof(std::uint32_t));
+        std::memcpy(out_.data(), &size, sizeof size);
+        return std::move(out_);
+    }
+
+private:
+    void raw(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out_.insert(out_.end(), bytes, bytes + size);
+    }
+    Bytes out_;
+};
+
+class Reader {
+public:
+    explicit Reader(const Bytes& in) : in_(in) {}
+
+    bool u8(std::uint8_t& value) {
+        if (left() < 1) return false;
+        value = in_[at_++];
+        return true;
+    }
+    bool u32(std::uint32_t& value) {
+        if (left() < sizeof value) return false;
+        std::memcpy(&value, in_.data() + at_, sizeof value);
+        at_ += sizeof value;
+        return true;
+    }
+    template <typename Out>
+    bool text(Out& value) {
+        std::uint32_t size = 0;
+        if (!u32(size) || left() < size) return false;
+        value.assign(in_.begin() + at_, in_.begin() + at_ + size);
+        at_ += size;
+        return true;
+    }
+    template <typename Out>
+    bool optional_text(std::optional<Out>& value) {
+        std::uint8_t present = 0;
+        if (!u8(present) || present > 1) return false;
+        if (present == 0) return true;
+        return text(value.emplace());
+    }
+    bool done() const { return at_ == in_.size(); }
+
+private:
+    std::size_t left() const { return in_.size() - at_; }
+    const Bytes& in_;
+    std::size_t at_ = 0;
+};
+
+template <typename Value>
+void optional_text(Writer& writer, const std::optional<Value>& value) {
+    writer.u8(value ? 1 : 0);
+    if (value) writer.text(std::string_view(reinterpret_cast<const char*>(value->data()), value->size()));
+}
+
+}  // namespace
+
+Bytes encode(const RequestFrame& request) {
+    Writer writer;
+    writer.u32(request.id);
+    writer.text(request.name);
+    writer.text(request.args);
+    optional_text(writer, request.headers);
+    optional_text(writer, request.body);
+    return writer.finish();
+}
+
+Bytes encode_answer(std::uint32_t id, AnswerKind kind, std::string_view data) {
+    Writer writer;
+    writer.u32(id);
+    writer.u8(static_cast<std::uint8_t>(kind));
+    writer.text(data);
+    return writer.finish();
+}
+
+std::optional<RequestFrame> decode_request(const Bytes& payload) {
+    Reader reader(payload);
+    RequestFrame request;
+    if (reader.u32(request.id) && reader.text(request.name) && reader.text(request.args) &&
+        reader.optional_text(request.headers) && reader.optional_text(request.body) && reader.done())
+        return request;
+    return std::nullopt;
+}
+
+std::optional<AnswerFrame> decode_answer(const Bytes& payload) {
+    Reader reader(payload);
+    AnswerFrame answer;
+    std::uint8_t kind = 0;
+    if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Failure) &&
+        reader.text(answer.data) && reader.done()) {
+        answer.kind = static_cast<AnswerKind>(kind);
+        return answer;
+    }
+    return std::nullopt;
+}
+
+void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
+    if (broken_) return;
+    // What was handed out is dropped before the buffer grows again.
+    if (start_ > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+        start_ = 0;
+    }
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+std::optional<Bytes> FrameReader::next() {
+    std::uint32_t size = 0;
+    if (broken_ || buffer_.size() - start_ < sizeof size) return std::nullopt;
+    std::memcpy(&size, buffer_.data() + start_, sizeof size);
+    if (size > kMaxFrame) {
+        broken_ = true;
+        return std::nullopt;
+    }
+    if (buffer_.size() - start_ - sizeof size < size) return std::nullopt;
+    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + sizeof size);
+    Bytes payload(begin, begin + size);
+    start_ += sizeof size + size;
+    return payload;
+}
+
+}  // namespace vardeko::channel

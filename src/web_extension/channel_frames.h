@@ -1,0 +1,67 @@
+#pragma once
+// The byte format of the request channel between the page's web process and the host: one socket
+// per web view, carrying length-prefixed frames both ways. A request names its operation and
+// carries its arguments as JSON text, optional headers as JSON text and an optional raw body; an
+// answer carries the request's number and a JSON text, raw bytes or a failure text.
+//
+// Built into the host and into the web process extension; both ends run on the same machine, so
+// numbers travel in the machine's own byte order.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardeko::channel {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The message the extension sends to its view when its page is created; the reply carries the
+// extension's end of the socket.
+inline constexpr const char* kConnectMessage = "vardeko.channel.connect";
+
+// A larger frame means a broken or hostile peer: the connection is dropped.
+inline constexpr std::uint32_t kMaxFrame = 1u << 30;
+
+struct RequestFrame {
+    std::uint32_t id = 0;
+    std::string name;
+    std::string args;                    // JSON text
+    std::optional<std::string> headers;  // JSON text
+    std::optional<Bytes> body;
+};
+
+enum class AnswerKind : std::uint8_t { Json = 0, Bytes = 1, Failure = 2 };
+
+struct AnswerFrame {
+    std::uint32_t id = 0;
+    AnswerKind kind = AnswerKind::Json;
+    std::string data;  // JSON text, raw bytes or the failure text
+};
+
+// Each gives a whole frame, length prefix included, ready to be written.
+Bytes encode(const RequestFrame& request);
+Bytes encode_answer(std::uint32_t id, AnswerKind kind, std::string_view data);
+
+// Nothing when the payload is not a well-formed frame of its kind.
+std::optional<RequestFrame> decode_request(const Bytes& payload);
+std::optional<AnswerFrame> decode_answer(const Bytes& payload);
+
+// Collects what arrives on the socket and cuts it into frame payloads.
+class FrameReader {
+public:
+    void feed(const std::uint8_t* data, std::size_t size);
+    // The next whole payload, if one has arrived.
+    std::optional<Bytes> next();
+    // A frame announced a size above kMaxFrame; nothing more is read.
+    bool broken() const { return broken_; }
+
+private:
+    Bytes buffer_;
+    std::size_t start_ = 0;
+    bool broken_ = false;
+};
+
+}  // namespace vardeko::channel

@@ -1,0 +1,214 @@
+#include "web_extension/page_channel.h"
+
+#include <glib-unix.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace vardeko::channel {
+
+namespace {
+
+constexpr const char* kNotConnected = "the host's request channel is closed";
+
+std::optional<std::string> text_of(JSCValue* value) {
+    if (!jsc_value_is_string(value)) return std::nullopt;
+    gchar* chars = jsc_value_to_string(value);
+    std::string text(chars);
+    g_free(chars);
+    return text;
+}
+
+// A Uint8Array (or any typed array, by its bytes) or an ArrayBuffer; nothing for anything else.
+std::optional<Bytes> bytes_of(JSCValue* value) {
+    gsize size = 0;
+    const std::uint8_t* data = nullptr;
+    if (jsc_value_is_typed_array(value)) {
+        data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, nullptr));
+        size = jsc_value_typed_array_get_size(value);
+    } else if (jsc_value_is_array_buffer(value)) {
+        data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &size));
+    } else {
+        return std::nullopt;
+    }
+    return Bytes(data, data + size);
+}
+
+void call(JSCValue* function, JSCValue* argument) {
+    JSCValue* result = jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE);
+    if (result != nullptr) g_object_unref(result);
+}
+
+JSCValue* rejected(JSCContext* context, const std::string& reason) {
+    JSCValue* promise_class = jsc_context_get_value(context, "Promise");
+    JSCValue* text = jsc_value_new_string(context, reason.c_str());
+    JSCValue* promise = jsc_value_object_invoke_method(promise_class, "reject", JSC_TYPE_VALUE, text, G_TYPE_NONE);
+    g_object_unref(text);
+    g_object_unref(promise_class);
+    return promise;
+}
+
+}  // namespace
+
+PageChannel::~PageChannel() {
+    forget_pending();
+    if (watch_ != 0) g_source_remove(watch_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void PageChannel::connect(int fd) {
+    fd_ = fd;
+    watch(!outgoing_.empty());
+    flush();
+}
+
+void PageChannel::fail(const std::string& reason) {
+    failure_ = reason;
+    if (watch_ != 0) g_source_remove(watch_);
+    watch_ = 0;
+    outgoing_.clear();
+    auto pending = std::exchange(pending_, {});
+    for (auto& [id, waiting] : pending) {
+        JSCValue* text = jsc_value_new_string(jsc_value_get_context(waiting.reject), reason.c_str());
+        call(waiting.reject, text);
+        g_object_unref(text);
+        g_object_unref(waiting.resolve);
+        g_object_unref(waiting.reject);
+    }
+}
+
+void PageChannel::forget_pending() {
+    for (auto& [id, waiting] : pending_) {
+        g_object_unref(waiting.resolve);
+        g_object_unref(waiting.reject);
+    }
+    pending_.clear();
+}
+
+JSCValue* PageChannel::invoke(JSCContext* context, JSCValue* name, JSCValue* args, JSCValue* headers,
+                              JSCValue* body) {
+    if (!failure_.empty()) return rejected(context, failure_);
+    RequestFrame request;
+    auto request_name = text_of(name);
+    auto request_args = text_of(args);
+    if (!request_name || !request_args) return rejected(context, "malformed request: name and arguments must be texts");
+    request.name = std::move(*request_name);
+    request.args = std::move(*request_args);
+    request.headers = text_of(headers);
+    request.body = bytes_of(body);
+    request.id = next_id_++;
+
+    Pending waiting{};
+    JSCValue* promise = jsc_value_new_promise(
+        context,
+        [](JSCValue* resolve, JSCValue* reject, gpointer data) {
+            auto* out = static_cast<Pending*>(data);
+            out->resolve = JSC_VALUE(g_object_ref(resolve));
+            out->reject = JSC_VALUE(g_object_ref(reject));
+        },
+        &waiting);
+    pending_.emplace(request.id, waiting);
+    queue(encode(request));
+    return promise;
+}
+
+void PageChannel::queue(Bytes frame) {
+    outgoing_.insert(outgoing_.end(), frame.begin(), frame.end());
+    flush();
+}
+
+void PageChannel::flush() {
+    if (fd_ < 0 || !failure_.empty()) return;
+    std::size_t sent = 0;
+    while (sent < outgoing_.size()) {
+        const ssize_t n = ::send(fd_, outgoing_.data() + sent, outgoing_.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            fail(kNotConnected);
+            return;
+        }
+    }
+    outgoing_.erase(outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(sent));
+    watch(!outgoing_.empty());
+}
+
+void PageChannel::watch(bool want_output) {
+    if (fd_ < 0 || !failure_.empty()) return;
+    if (watch_ != 0 && watching_output_ == want_output) return;
+    if (watch_ != 0) g_source_remove(watch_);
+    const auto condition = GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR | (want_output ? G_IO_OUT : 0));
+    watch_ = g_unix_fd_add(fd_, condition, on_socket, this);
+    watching_output_ = want_output;
+}
+
+gboolean PageChannel::on_socket(int, GIOCondition condition, gpointer data) {
+    auto* self = static_cast<PageChannel*>(data);
+    if (condition & G_IO_OUT) self->flush();
+    if (condition & (G_IO_IN | G_IO_HUP | G_IO_ERR)) self->read_answers();
+    // flush() and read_answers() replace or remove the watch themselves when they must.
+    return G_SOURCE_CONTINUE;
+}
+
+void PageChannel::read_answers() {
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            incoming_.feed(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        const bool ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        while (auto payload = incoming_.next()) {
+            if (auto answer = decode_answer(*payload)) settle(*answer);
+        }
+        // Removing the watch from inside its own callback is allowed: the source is destroyed.
+        if (ended || incoming_.broken()) fail(kNotConnected);
+        return;
+    }
+}
+
+void PageChannel::settle(const AnswerFrame& answer) {
+    auto found = pending_.find(answer.id);
+    if (found == pending_.end()) return;  // from a document that is gone
+    const Pending waiting = found->second;
+    pending_.erase(found);
+    JSCContext* context = jsc_value_get_context(waiting.resolve);
+    JSCValue* value = nullptr;
+    switch (answer.kind) {
+    case AnswerKind::Json:
+        value = jsc_value_new_from_json(context, answer.data.c_str());
+        if (value == nullptr) {
+            jsc_context_clear_exception(context);
+            value = jsc_value_new_string(context, "malformed answer from the host");
+            call(waiting.reject, value);
+            g_object_unref(value);
+            g_object_unref(waiting.resolve);
+            g_object_unref(waiting.reject);
+            return;
+        }
+        break;
+    case AnswerKind::Bytes: {
+        value = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, answer.data.size());
+        if (!answer.data.empty()) std::memcpy(jsc_value_typed_array_get_data(value, nullptr), answer.data.data(), answer.data.size());
+        break;
+    }
+    case AnswerKind::Failure:
+        value = jsc_value_new_string(context, answer.data.c_str());
+        break;
+    }
+    call(answer.kind == AnswerKind::Failure ? waiting.reject : waiting.resolve, value);
+    g_object_unref(value);
+    g_object_unref(waiting.resolve);
+    g_object_unref(waiting.reject);
+}
+
+}  // namespace vardeko::channel

@@ -1,0 +1,57 @@
+#pragma once
+// One web page's end of the request channel, inside the web process. The page's main frame gets
+// the function __VARDEKO_INVOKE__(name, argsJson, headersJson?, body?), which sends the request over
+// the page's socket and returns a Promise; answers arriving on the web process's main loop settle
+// it: a JSON answer with its value, a raw answer with a Uint8Array, a failure with its text.
+
+#include <jsc/jsc.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "web_extension/channel_frames.h"
+
+namespace vardeko::channel {
+
+class PageChannel {
+public:
+    PageChannel() = default;
+    ~PageChannel();
+    PageChannel(const PageChannel&) = delete;
+    PageChannel& operator=(const PageChannel&) = delete;
+
+    // The host handed over the socket: requests made meanwhile go out now.
+    void connect(int fd);
+    // No socket will come (the host refused, or the connection ended): waiting requests fail.
+    void fail(const std::string& reason);
+
+    // A new document in the main frame: the old one's requests are forgotten, unanswered.
+    void forget_pending();
+    // Sends one request; gives the Promise that its answer settles.
+    JSCValue* invoke(JSCContext* context, JSCValue* name, JSCValue* args, JSCValue* headers, JSCValue* body);
+
+private:
+    struct Pending {
+        JSCValue* resolve;
+        JSCValue* reject;
+    };
+
+    void queue(Bytes frame);
+    void flush();
+    void read_answers();
+    void settle(const AnswerFrame& answer);
+    void watch(bool want_output);
+    static gboolean on_socket(int fd, GIOCondition condition, gpointer data);
+
+    int fd_ = -1;
+    guint watch_ = 0;
+    bool watching_output_ = false;
+    std::string failure_;  // set once the channel can no longer answer
+    Bytes outgoing_;
+    FrameReader incoming_;
+    std::uint32_t next_id_ = 1;
+    std::map<std::uint32_t, Pending> pending_;
+};
+
+}  // namespace vardeko::channel

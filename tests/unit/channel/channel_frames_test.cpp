@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "web_extension/channel_frames.h"
+
+namespace vardeko::channel {
+namespace {
+
+Bytes payload_of(const Bytes& frame) { return Bytes(frame.begin() + sizeof(std::uint32_t), frame.end()); }
+
+TEST(ChannelFrames, RequestsKeepTheirPartsWithAndWithoutHeadersAndBody) {
+    const Bytes binary{0x00, 0xff, 0x0a, 0x00};
+    const RequestFrame cases[] = {
+        {7, "app|version", "{}", std::nullopt, std::nullopt},
+        {8, "fs|write_text_file", "{}", R"({"path":"%C3%A4"})", binary},
+        {9, "", "", std::string(), Bytes()},
+    };
+    for (const auto& sent : cases) {
+        const auto got = decode_request(payload_of(encode(sent)));
+        ASSERT_TRUE(got) << sent.name;
+        EXPECT_EQ(got->id, sent.id);
+        EXPECT_EQ(got->name, sent.name);
+        EXPECT_EQ(got->args, sent.args);
+        EXPECT_EQ(got->headers, sent.headers);
+        EXPECT_EQ(got->body, sent.body);
+    }
+}
+
+TEST(ChannelFrames, AnswersKeepTheirKindAndBytes) {
+    const std::string bytes("\0\x01\xfe", 3);
+    for (auto kind : {AnswerKind::Json, AnswerKind::Bytes, AnswerKind::Failure}) {
+        const auto got = decode_answer(payload_of(encode_answer(42, kind, bytes)));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->id, 42u);
+        EXPECT_EQ(got->kind, kind);
+        EXPECT_EQ(got->data, bytes);
+    }
+}
+
+// What a broken or hostile peer may send: each must be refused, never read past its end.
+TEST(ChannelFrames, RefusesPayloadsThatAreNoWholeFrame) {
+    const Bytes request = payload_of(encode(RequestFrame{1, "app|version", "{}", "{}", Bytes{1, 2}}));
+    const Bytes answer = payload_of(encode_answer(1, AnswerKind::Json, "null"));
+    for (std::size_t cut = 0; cut < request.size(); ++cut)
+        EXPECT_FALSE(decode_request(Bytes(request.begin(), request.begin() + cut))) << cut;
+    Bytes longer = request;
+    longer.push_back(0);
+    EXPECT_FALSE(decode_request(longer));
+
+    Bytes unknown_kind = answer;
+    unknown_kind[4] = 3;
+    EXPECT_FALSE(decode_answer(unknown_kind));
+    Bytes flag = request;
+    flag[4 + 4 + 11 + 4 + 2] = 2;  // the headers' presence flag is 0 or 1
+    EXPECT_FALSE(decode_request(flag));
+    Bytes oversized = answer;
+    const std::uint32_t huge = 0xffffffff;
+    std::memcpy(oversized.data() + 5, &huge, sizeof huge);
+    EXPECT_FALSE(decode_answer(oversized));
+}
+
+TEST(ChannelFrames, TheReaderCutsWhatArrivesInAnyPiecesIntoFrames) {
+    Bytes stream = encode_answer(1, AnswerKind::Json, "[1]");
+    const Bytes second = encode_answer(2, AnswerKind::Failure, "no");
+    stream.insert(stream.end(), second.begin(), second.end());
+
+    for (std::size_t piece : {std::size_t(1), std::size_t(3), stream.size()}) {
+        FrameReader reader;
+        std::vector<std::uint32_t> ids;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            reader.feed(stream.data() + at, std::min(piece, stream.size() - at));
+            while (auto payload = reader.next()) ids.push_back(decode_answer(*payload)->id);
+        }
+        EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2})) << piece;
+        EXPECT_FALSE(reader.broken());
+    }
+}
+
+TEST(ChannelFrames, TheReaderStopsAtAFrameAboveTheLimit) {
+    FrameReader reader;
+    const std::uint32_t size = kMaxFrame + 1;
+    std::uint8_t prefix[sizeof size];
+    std::memcpy(prefix, &size, sizeof size);
+    reader.feed(prefix, sizeof prefix);
+    EXPECT_FALSE(reader.next());
+    EXPECT_TRUE(reader.broken());
+}
+
+}  // namespace
+}  // namespace vardeko::channel
