@@ -39,34 +39,31 @@ async function sql(driver: WebDriver, query: string, values: unknown[]): Promise
   if (answer[0] === "error") throw new Error(String(answer[1]));
 }
 
-// Runs in the page before the read: notes when the read is sent, answered and parsed, when each chart's
-// canvas is first filled with a series colour after that, and the same after the days are lowered,
-// which redraws the charts without a read and without counting again.
+// Runs in the page before the read: notes when the read is sent and when its rows are in the page,
+// when each chart's canvas is first filled with a series colour after that, and the same after the
+// days are lowered, which redraws the charts without a read and without counting again.
 const watch = `
   const colours = new Set(["#f080f0", "#f08080", "#f0f060", "#80f080"]);
   const canvases = new Set([...document.querySelectorAll("#report_summaries > div")].map((box) => box.querySelector("canvas")));
-  const times = (window.__chartTimes = { sent: 0, answered: 0, parsed: 0, drawn: [], lowered: 0, redrawn: [] });
-  const channel = window.webkit.messageHandlers.vardeko;
-  const post = channel.postMessage.bind(channel);
-  channel.postMessage = (message) => {
-    const answer = post(message);
-    if (message.name === "sql|select" && !times.sent) {
-      times.sent = performance.now();
-      answer.then(() => (times.answered = performance.now()));
-    }
-    return answer;
-  };
-  const parse = JSON.parse;
-  JSON.parse = (text, reviver) => {
-    const value = parse(text, reviver);
-    if (times.answered && !times.parsed) times.parsed = performance.now();
-    return value;
-  };
+  const times = (window.__chartTimes = { sent: 0, answered: 0, drawn: [], lowered: 0, redrawn: [] });
+  const invoke = window.__VARDEKO_INVOKE__;
+  // The channel is placed read-only; it can only be redefined.
+  Object.defineProperty(window, "__VARDEKO_INVOKE__", {
+    configurable: true,
+    value: (name, ...rest) => {
+      const answer = invoke(name, ...rest);
+      if (name === "sql|select" && !times.sent) {
+        times.sent = performance.now();
+        answer.then(() => (times.answered = performance.now()));
+      }
+      return answer;
+    },
+  });
   addEventListener("change", () => times.drawn.length === 3 && (times.lowered = performance.now()), true);
   const filled = { drawn: new Set(), redrawn: new Set() };
   const fill = CanvasRenderingContext2D.prototype.fill;
   CanvasRenderingContext2D.prototype.fill = function (...args) {
-    const phase = times.lowered ? "redrawn" : times.parsed ? "drawn" : undefined;
+    const phase = times.lowered ? "redrawn" : times.answered ? "drawn" : undefined;
     if (phase && canvases.has(this.canvas) && !filled[phase].has(this.canvas) && colours.has(this.fillStyle)) {
       filled[phase].add(this.canvas);
       times[phase].push(performance.now());
@@ -87,7 +84,6 @@ function chooseDays(driver: WebDriver, days: number): Promise<void> {
 interface Times {
   sent: number;
   answered: number;
-  parsed: number;
   drawn: number[];
   lowered: number;
   redrawn: number[];
@@ -121,14 +117,14 @@ async function measure(rows: number): Promise<Times> {
 it("summary charts from the read of stored rows", async () => {
   const totals: number[] = [];
   for (const rows of [10_000, 100_000]) {
-    const { sent, answered, parsed, drawn, lowered, redrawn } = await measure(rows);
+    const { sent, answered, drawn, lowered, redrawn } = await measure(rows);
     const done = Math.max(...drawn);
     totals.push(done - sent);
     const ms = (from: number, to: number) => `${(to - from).toFixed(0)} ms`;
     console.log(
       `charts of ${rows.toLocaleString("en")} record rows: ${ms(sent, done)} from the read to the three charts drawn ` +
-        `(goal < 1000 ms): host answer ${ms(sent, answered)}, JSON parse ${ms(answered, parsed)}, ` +
-        `counting and drawing ${ms(parsed, done)}; drawing alone, after lowering the days: ${ms(lowered, Math.max(...redrawn))}`,
+        `(goal < 1000 ms): rows in the page ${ms(sent, answered)}, counting and drawing ${ms(answered, done)}; ` +
+        `drawing alone, after lowering the days: ${ms(lowered, Math.max(...redrawn))}`,
     );
   }
   console.log(`growth from 10,000 to 100,000 rows: ${(totals[1] / totals[0]).toFixed(1)} times the time`);
