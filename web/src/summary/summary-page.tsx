@@ -10,6 +10,9 @@ import { Log } from "../foundation/log";
 import { ProcedureRegistryContext } from "../foundation/procedure-registry";
 import { Util } from "../foundation/util";
 import type { ProcessState } from "../report/report-processor";
+import { DmarcDispositionChart } from "./charts/dmarc-disposition-chart";
+import { DmarcResultChart } from "./charts/dmarc-result-chart";
+import { OutOfConfigDispositionChart } from "./charts/out-of-config-disposition-chart";
 import { ConfigMissingNotice } from "./config-missing-notice";
 import { DmarcImport } from "./dmarc-import";
 import { MenuPane } from "./menu-pane";
@@ -131,7 +134,11 @@ export function summaryPage() {
       </div>
       <Switch>
         <Match when={view() === "index"}>
-          <div id="report_summaries" class="flex flex-col gap-y-2 overflow-y-auto" />
+          <div id="report_summaries" class="flex flex-col gap-y-2 overflow-y-auto">
+            <DmarcResultChart reports={inConfigRows()} dateNow={dateNow} />
+            <DmarcDispositionChart reports={inConfigRows()} dateNow={dateNow} />
+            <OutOfConfigDispositionChart reports={outOfConfigRows()} dateNow={dateNow} />
+          </div>
         </Match>
         <Match when={view() === "table"}>
           <ReportTable reports={inConfigRows()} dateNow={dateNow} domainToShow={selectedDomain()} tableStyle="normal" />
