@@ -135,7 +135,9 @@ describe("the report table", () => {
     setReports(records);
     expect(lines(container)).toHaveLength(3);
 
-    configContext.setConfig("configOnDomain", "example.org", "pathProcessed", "/archive");
+    configContext.setConfig((config) => {
+      config.configOnDomain["example.org"].pathProcessed = "/archive";
+    });
     host.control({ script: { pickSavePath: join(host.home, "table") } });
     fireEvent.click(screen.getByText("CSV"));
     const saved = join(host.home, "table.csv");
