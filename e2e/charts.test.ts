@@ -1,5 +1,5 @@
 // The summary page's three charts in the real program, drawn from report files imported at its start.
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 
 import { By, type WebDriver } from "selenium-webdriver";
@@ -9,6 +9,7 @@ import { chartBoxes, clickSaveAsImage, stackAt, toolboxIconPixels, xOf } from ".
 import { localMidnight, OTHER_SERVER, OWN_SERVER, prepareDomain, type RecordSpec } from "./charts-fixture";
 import { run as runTool } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { saveAs } from "./save-dialog";
 import { countOf, waitForLog } from "./summary-page";
 
 const OTHERS = "#f080f0";
@@ -97,13 +98,16 @@ describe("the summary charts", () => {
   });
 
   // The button hands the web view a download of the image; the host now refuses it, so nothing is saved.
-  it.skip("saves a chart as a PNG image from its button", async () => {
+  it("saves a chart as a PNG image where the save dialog says, adding the extension to a bare name", async () => {
+    const saved = join(home.path, "chart.png");
     await clickSaveAsImage(program.driver, 0);
-    // The web view saves downloads in the home folder when there is no downloads folder.
-    const saved = () => readdirSync(home.path, { recursive: true, encoding: "utf8" }).find((name) => name.endsWith(".png"));
-    await program.driver.wait(async () => saved() !== undefined, 20_000);
-    await program.driver.wait(async () => statSync(join(home.path, saved()!)).size > 1000, 20_000);
-    expect(readFileSync(join(home.path, saved()!)).subarray(0, 8)).toEqual(PNG_SIGNATURE);
+    await saveAs(join(home.path, "chart"));
+    await program.driver.wait(async () => existsSync(saved) && statSync(saved).size > 1000, 20_000);
+    expect(readFileSync(saved).subarray(0, 8)).toEqual(PNG_SIGNATURE);
+    // Nothing lands in a folder of the web view's own choosing.
+    expect(readdirSync(home.path, { recursive: true, encoding: "utf8" }).filter((name) => name.endsWith(".png"))).toEqual([
+      "chart.png",
+    ]);
   });
 
   it("narrows the axis to 7 days without reading the database again", async () => {

@@ -18,7 +18,7 @@ async function pressUntilClosed(key: string): Promise<void> {
   throw new Error(`the save dialog stayed open after ${key}`);
 }
 
-/** Waits for the save dialog, types the path and accepts it; the dialog adds ".csv" to a bare name. */
+/** Waits for the save dialog, types the path and accepts it; the dialog adds its extension to a bare name. */
 export async function saveAs(typed: string): Promise<void> {
   await focusWindowNamed(SAVE_DIALOG);
   await typeKeys({ text: typed });

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/gtk/download_destination.h"
 #include "shell/gtk/exit_signals.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/page_scheme.h"
@@ -85,6 +86,11 @@ void GtkShell::create_web_context() {
     webkit_web_context_set_preferred_languages(web_context_, reinterpret_cast<const gchar* const*>(languages->pdata));
     g_ptr_array_unref(languages);
     register_page_scheme(web_context_, *context_.embedded_files);
+    ask_download_destinations(web_context_, dialogs_, [this](WebKitWebView* view) -> std::optional<std::string> {
+        for (const auto& [label, window] : windows_)
+            if (window->view() == view) return label;
+        return std::nullopt;
+    });
     if (const auto& program_folder = host_.folders().resource) load_channel_extension(web_context_, *program_folder);
 
     if (!automation_) return;

@@ -39,9 +39,14 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
     const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // A page of the program opens no second window: the web view has none to give.
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_page_origin_url(url)) return FALSE;
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    // Data the page itself made (a chart saved as an image) is saved where the person chooses.
+    if (clicked && url.rfind("data:", 0) == 0) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
     webkit_policy_decision_ignore(decision);
-    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-        !is_page_origin_url(url)) {
+    if (clicked && !is_page_origin_url(url)) {
         open_outside(*static_cast<Policy*>(data), view, url);
     } else {
         log_at(LogLevel::Warn, kLogTarget, "navigation away from the page refused: {}", url);
