@@ -50,6 +50,14 @@ export const ConfigConstants = {
   SHOW_DAYS_CANDIDATE: [7, 30, 60, 90, 180, 365, 730],
 } as const;
 
+/** The fewest days the pages read and show, whatever is stored. */
+export const MIN_DAYS_SHOWN = 7;
+
+/** The days the pages read and show: the stored number, 30 when unset, and never fewer than 7. */
+export function daysShown(daysToShow: number | undefined): number {
+  return Math.max(daysToShow ?? DEFAULT_CONFIGURATION.daysToShow, MIN_DAYS_SHOWN);
+}
+
 export const DEFAULT_CONFIGURATION: Readonly<Configuration> = Object.freeze({
   locale: "",
   daysToShow: 30,

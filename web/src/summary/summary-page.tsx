@@ -4,7 +4,7 @@ import { useNavigate } from "@solidjs/router";
 import { batch, createMemo, createSignal, For, Match, onCleanup, onMount, Show, Switch, useContext } from "solid-js";
 
 import { ConfigContext } from "../foundation/config-context";
-import { ConfigConstants } from "../foundation/configuration";
+import { ConfigConstants, DEFAULT_CONFIGURATION, daysShown, MIN_DAYS_SHOWN } from "../foundation/configuration";
 import { I18nContext } from "../foundation/i18n-context";
 import { Log } from "../foundation/log";
 import { ProcedureRegistryContext } from "../foundation/procedure-registry";
@@ -21,8 +21,6 @@ import { ReportTable } from "./report-table";
 import { rowsOfDomain, serverAddressesOf, splitByServerAddress } from "./summary-rows";
 import { isSummaryView, type SummaryView, type ViewKey } from "./view-key";
 
-const DEFAULT_DAYS_TO_SHOW = 30;
-const MIN_DAYS_TO_READ = 7;
 
 // Only a host that can no longer take log lines gets here; the page goes on without them.
 const reportFailure = (failure: unknown) => console.error("[summaryPage]", Util.errorInfo(failure));
@@ -42,8 +40,8 @@ export function summaryPage() {
   // "Today" for the charts and tables, never refreshed while the page lives.
   const dateNow = new Date();
 
-  const daysToShow = () => configContext?.config.daysToShow ?? DEFAULT_DAYS_TO_SHOW;
-  const { rows, readData } = createReportRows(() => Math.max(daysToShow(), MIN_DAYS_TO_READ));
+  const daysToShow = () => configContext?.config.daysToShow ?? DEFAULT_CONFIGURATION.daysToShow;
+  const { rows, readData } = createReportRows(() => daysShown(daysToShow()));
   const domains = createMemo(() => Object.keys(configContext?.config.configOnDomain ?? {}));
   const hasConfig = () => domains().length > 0;
   const splitRows = createMemo(() =>
@@ -75,7 +73,7 @@ export function summaryPage() {
 
   // A smaller number reads nothing: the rows held already cover it.
   async function changeDaysToShow(n: number): Promise<void> {
-    if (!configContext || !(n >= MIN_DAYS_TO_READ)) return;
+    if (!configContext || !(n >= MIN_DAYS_SHOWN)) return;
     const grew = n > configContext.config.daysToShow;
     configContext.setConfig("daysToShow", n);
     await configContext.saveConfig(configContext.config);

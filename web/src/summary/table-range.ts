@@ -1,4 +1,5 @@
 // The range of representative days that a report table lists, and the date inputs that narrow it.
+import { daysShown } from "../foundation/configuration";
 import { Util } from "../foundation/util";
 import { getDayBeginning } from "../report/report-analytics";
 import type { DayRange } from "./table-rows";
@@ -7,7 +8,7 @@ const INPUT_DATE_FORMAT = "yyyy-MM-dd";
 
 /** From local midnight N days before "today" to local midnight of tomorrow; N is at least 7. */
 export function defaultRange(dateNow: Date, daysToShow: number | undefined): DayRange {
-  const days = Math.max(daysToShow ?? 30, 7);
+  const days = daysShown(daysToShow);
   return { from: getDayBeginning(dateNow, -days), to: getDayBeginning(dateNow, 1) };
 }
 

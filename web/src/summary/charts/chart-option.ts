@@ -2,6 +2,7 @@
 // grid, tooltip, save-as-image) and the stacked areas each adds to it.
 import type { LineSeriesOption } from "echarts/charts";
 
+import { daysShown } from "../../foundation/configuration";
 import type { EChartOption } from "../../foundation/echart-box";
 import { Util } from "../../foundation/util";
 import { getDayBeginning } from "../../report/report-analytics";
@@ -41,7 +42,7 @@ export const ChartOption = { makeOption };
 
 /** From local midnight N days before "today" to the end of "today"; N is at least 7, and 30 when unset. */
 export function axisRange(dateNow: Date, daysToShow: number | undefined): { min: Date; max: Date } {
-  const days = Math.max(daysToShow ?? 30, 7);
+  const days = daysShown(daysToShow);
   return { min: getDayBeginning(dateNow, -days), max: getDayBeginning(dateNow, 1) };
 }
 
