@@ -1,6 +1,6 @@
 // The page's import run in the program's own web view: each report file that once broke it, a folder
 // of a few hundred mixed files, and a window that still closes while a hostile file is handled.
-import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
@@ -11,8 +11,8 @@ import { DOCUMENT_TYPE_REFUSED } from "../web/src/report/report-parser";
 import { archiveCases, BOM, nestedEntities, TOO_LARGE } from "../web/test/report-files";
 import { reportXml } from "../web/test/report-xml";
 import { makeZip } from "../web/test/zip-writer";
-import { askToClose, windowExists, windowsOfClass } from "./desktop";
-import { homePerTest, programPerSuite } from "./harness";
+import { askToClose, windowsOfClass } from "./desktop";
+import { homePerTest, programPerSuite, startProgram } from "./harness";
 import { inPage, injectImportModules } from "./import-modules";
 
 type Files = Record<string, string | Uint8Array>;
@@ -197,14 +197,16 @@ function mixedFolder(): { files: Files; storedIds: Set<string>; staying: string[
 }
 
 // A page blocked by a file holds the close for as long as the file takes: seconds to minutes before
-// these files were bounded. The deadline leaves a busy machine room above the 2 s a user expects.
-const CLOSE_DEADLINE_MS = 5000;
-
+// these files were bounded. The host closes a window whose page does not take its close request
+// within 5 s, and says so in the log; a page that stays responsive takes it itself, however slow the
+// machine is, so the test waits for the program to end and then reads who closed the window.
+const STUCK_PAGE_WARNING = "the page did not take the close request";
 describe("closing the window while a hostile file is handled", () => {
   const run = homePerTest();
 
   it.each(["entities.xml", "bomb.xml.gz", "together.zip"])("closes while %s is imported", async (file) => {
-    const { driver } = await run.start();
+    run.program = await startProgram(run.home, { recordExitCode: true });
+    const { driver } = run.program;
     await injectImportModules(driver);
     const [window] = await windowsOfClass("Vardeko");
     const content = file === "entities.xml" ? nestedEntities() : archive(file);
@@ -216,11 +218,8 @@ describe("closing the window while a hostile file is handled", () => {
       dirs.source,
       dirs.processed,
     );
-    const asked = Date.now();
     await askToClose(window);
-    while ((await windowExists(window)) && Date.now() - asked < CLOSE_DEADLINE_MS);
-    const took = Date.now() - asked;
-    console.log(`[closing while ${file} is imported] the window was gone after ${took} ms`);
-    expect(took).toBeLessThan(CLOSE_DEADLINE_MS);
+    expect(await run.program.exitCode()).toBe(0);
+    expect(readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8")).not.toContain(STUCK_PAGE_WARNING);
   });
 });
