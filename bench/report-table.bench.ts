@@ -17,20 +17,24 @@ interface ShowTiming {
   lines: number;
   dom: number;
   frame: number;
+  scroll: number;
   plain: number;
 }
 
-// Runs in the page: enters the table view, waits for the frame after it is laid out, then does the
-// same for a plain table of as many lines and cells, made from one HTML text and removed again.
+// Runs in the page, all of it in one script, so that no WebDriver round trip falls into a figure.
+// "Shown" ends when the frame after the one that holds the lines begins: by then that one is painted
+// (a single animation frame callback runs before its frame's style, layout and paint). Enters the
+// table view, scrolls to the middle, then shows a plain table of as many lines and cells, made from
+// one HTML text with the table's classes, every line laid out, and removes it again.
 const measureShow = `
   const [item, done] = arguments;
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const painted = async () => { await nextFrame(); await nextFrame(); };
   const shown = async (build) => {
     const start = performance.now();
     build();
     const dom = performance.now() - start;
-    document.body.offsetHeight;
-    await nextFrame();
+    await painted();
     return { dom, frame: performance.now() - start };
   };
   (async () => {
@@ -38,8 +42,16 @@ const measureShow = `
     await nextFrame();
     const button = [...document.querySelectorAll("#menu-contents > button")].find((b) => b.textContent === item);
     const table = await shown(() => button.click());
-    const lines = document.querySelectorAll("table tr").length - 1;
-    const cells = document.querySelector("table tr:last-child").outerHTML;
+    const rows = document.querySelectorAll("table tr");
+    const lines = rows.length - 1;
+    const scrolling = document.querySelector("table").parentElement;
+    const scrolled = performance.now();
+    scrolling.scrollTop = scrolling.scrollHeight / 2;
+    // The block in view opens after the frame that finds it there, and is painted in the next.
+    await painted();
+    await nextFrame();
+    const scroll = performance.now() - scrolled;
+    const cells = rows[lines].outerHTML;
     const box = document.createElement("div");
     box.className = "h-full grow shrink overflow-auto";
     box.style.cssText = "position: absolute; inset: 0";
@@ -48,7 +60,7 @@ const measureShow = `
       document.body.append(box);
     });
     box.remove();
-    return { lines, dom: table.dom, frame: table.frame, plain: plain.frame };
+    return { lines, dom: table.dom, frame: table.frame, scroll, plain: plain.frame };
   })().then(done, (error) => done(String(error)));
 `;
 
@@ -110,7 +122,8 @@ async function benchTable(count: number): Promise<void> {
     console.log(
       `report table, ${show.lines} lines: shown in ${show.frame.toFixed(0)} ms (DOM ${show.dom.toFixed(0)} ms), ` +
         `${(show.frame / GOAL_MS).toFixed(2)} of the ${GOAL_MS} ms goal; ` +
-        `plain table of as many lines ${show.plain.toFixed(0)} ms, ratio ${(show.frame / show.plain).toFixed(2)}`,
+        `plain table of as many lines ${show.plain.toFixed(0)} ms, ratio ${(show.frame / show.plain).toFixed(2)}; ` +
+        `a scroll to the middle painted in ${show.scroll.toFixed(0)} ms`,
     );
     const csv = await measureExport(driver, join(home.path, "table"));
     console.log(

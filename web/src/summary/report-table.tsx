@@ -1,11 +1,12 @@
 // The records of the selected domain over a range of days, one per line, and their CSV export.
-import { createMemo, createSignal, For, useContext } from "solid-js";
+import { createEffect, createMemo, createSignal, For, useContext } from "solid-js";
 
 import { ConfigContext } from "../foundation/config-context";
 import { I18nContext } from "../foundation/i18n-context";
 import { Util } from "../foundation/util";
 import type { ReportRow } from "../report/rows";
 import { exportCsv, type TableText } from "./csv-export";
+import { blocksOf, createBlockWatch, type WatchBlock } from "./line-blocks";
 import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
 import { datedTableRows, processedFolderOf, rowsInRange, type ReportTableRow, type TableStyle } from "./table-rows";
 
@@ -44,6 +45,29 @@ function TableLine(props: { row: ReportTableRow; showsSender: boolean }) {
   );
 }
 
+interface LineBlockProps {
+  rows: readonly ReportTableRow[];
+  showsSender: boolean;
+  /** Open from the start; the others wait until they scroll near. */
+  open: boolean;
+  watch: WatchBlock;
+}
+
+// The lines of one block never change: a new range or new records make new blocks.
+function LineBlock(props: LineBlockProps) {
+  const [open, setOpen] = createSignal(props.open);
+  const watch = (element: HTMLElement) => {
+    if (!open()) props.watch(element, () => setOpen(true));
+  };
+  return (
+    <tbody ref={watch} data-closed={open() ? undefined : ""} style={{ "--lines": String(props.rows.length) }}>
+      {props.rows.map((row) => (
+        <TableLine row={row} showsSender={props.showsSender} />
+      ))}
+    </tbody>
+  );
+}
+
 /** A labelled date input that shows the day, or nothing for an invalid date, and passes on the text chosen. */
 function DayInput(props: { id: string; label: string; day: Date; onDay: (value: string) => void }) {
   return (
@@ -70,12 +94,22 @@ export function ReportTable(props: ReportTableProps) {
   const [rangeFrom, setRangeFrom] = createSignal(initial.from);
   const [rangeTo, setRangeTo] = createSignal(initial.to);
 
-  // Mapping and sorting follow the records and the folder only; a new range just filters, so the
-  // lines still listed keep their rows and their elements.
+  // Mapping and sorting follow the records and the folder only; a new range just filters.
   const datedRows = createMemo(() =>
     datedTableRows(props.reports, processedFolderOf(configContext?.config.configOnDomain, props.domainToShow)),
   );
   const tableRows = createMemo(() => rowsInRange(datedRows(), { from: rangeFrom(), to: rangeTo() }));
+  const blocks = createMemo(() => blocksOf(tableRows()));
+  let box: HTMLDivElement | undefined;
+  let table!: HTMLTableElement;
+  const watch = createBlockWatch(() => box);
+  // A closed block is as tall as its lines will be; the first block, open from the start, tells how
+  // tall a line is, before the first frame is painted.
+  const [lineHeight, setLineHeight] = createSignal<number>();
+  createEffect(() => {
+    const first = blocks().length > 0 ? table.tBodies[1] : undefined;
+    if (lineHeight() === undefined && first !== undefined) setLineHeight(first.getBoundingClientRect().height / first.rows.length);
+  });
   // Fixed for the table's life: each view makes a table of its own.
   const showsSender = props.tableStyle === "out-of-config";
 
@@ -101,8 +135,12 @@ export function ReportTable(props: ReportTableProps) {
         <DayInput id="date-from" label={text("From")} day={rangeFrom()} onDay={choose("start date", setRangeFrom)} />
         <DayInput id="date-to" label={text("To")} day={rangeTo()} onDay={choose("end date", setRangeTo)} />
       </div>
-      <div class="h-full grow shrink overflow-auto">
-        <table class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1">
+      <div ref={box} class="h-full grow shrink overflow-auto">
+        <table
+          ref={table}
+          style={{ "--line-height": lineHeight() === undefined ? undefined : `${lineHeight()}px` }}
+          class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1"
+        >
           <tbody>
             <tr>
               <th>{text("Date")}</th>
@@ -113,8 +151,10 @@ export function ReportTable(props: ReportTableProps) {
               <th>{text("DKIM result")}</th>
               <th>{text("SPF result")}</th>
             </tr>
-            <For each={tableRows()}>{(row) => <TableLine row={row} showsSender={showsSender} />}</For>
           </tbody>
+          <For each={blocks()}>
+            {(rows, index) => <LineBlock rows={rows} showsSender={showsSender} open={index() === 0} watch={watch} />}
+          </For>
         </table>
       </div>
     </div>
