@@ -3,7 +3,7 @@ import { FileUtil } from "../foundation/file-util";
 import { PlatformUtil } from "../foundation/platform-util";
 import { Util } from "../foundation/util";
 import { WindowUtil } from "../foundation/window-util";
-import type { ReportTableRow } from "./table-rows";
+import { timeTexts, type ReportTableRow } from "./table-rows";
 
 /** Looks an English text of the section "Table" up in the current language. */
 export type TableText = (text: string) => string;
@@ -28,12 +28,8 @@ const HEADINGS = [
   "SPF auth result",
 ];
 
-function csvLine(row: ReportTableRow): string {
-  const dates = [
-    Util.makeLocalTimeStringFromTimestamp(row.representingTime, DATE_FORMAT),
-    Util.makeLocalTimeString(row.beginTime, DATE_TIME_FORMAT),
-    Util.makeLocalTimeString(row.endTime, DATE_TIME_FORMAT),
-  ];
+function csvLine(row: ReportTableRow, dayText: (ms: number) => string, timeText: (ms: number) => string): string {
+  const dates = [dayText(row.representingTime), timeText(row.beginTime.getTime()), timeText(row.endTime.getTime())];
   const texts = [
     row.filePath,
     row.orgName,
@@ -51,7 +47,9 @@ function csvLine(row: ReportTableRow): string {
 
 /** The byte-order mark, the translated headings, then one line per row; no line end after the last. */
 export function makeCsvText(rows: readonly ReportTableRow[], text: TableText): string {
-  const lines = [HEADINGS.map((heading) => text(heading)).join(","), ...rows.map(csvLine)];
+  const dayText = timeTexts(DATE_FORMAT);
+  const timeText = timeTexts(DATE_TIME_FORMAT);
+  const lines = [HEADINGS.map((heading) => text(heading)).join(","), ...rows.map((row) => csvLine(row, dayText, timeText))];
   return BYTE_ORDER_MARK + lines.join(PlatformUtil.getNewlineString());
 }
 

@@ -8,7 +8,14 @@ import type { ReportRow } from "../report/rows";
 import { exportCsv, type TableText } from "./csv-export";
 import { blocksOf, createBlockWatch, type WatchBlock } from "./line-blocks";
 import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
-import { datedTableRows, processedFolderOf, rowsInRange, type ReportTableRow, type TableStyle } from "./table-rows";
+import {
+  datedTableRows,
+  processedFolderOf,
+  rowsInRange,
+  timeTexts,
+  type ReportTableRow,
+  type TableStyle,
+} from "./table-rows";
 
 export interface ReportTableProps {
   reports: readonly ReportRow[];
@@ -20,13 +27,15 @@ export interface ReportTableProps {
 
 const DATE_FORMAT = "yyyy-MM-dd";
 
+type DayText = (milliseconds: number) => string;
+
 const authCell = (evaluated: string | null, auth: string | undefined) => `${evaluated ?? ""} (${auth ?? ""})`;
 
 // A line's row never changes (a new row gets a new line), so its cells are made once, without effects:
 // with every line of the range on screen, that is most of the work of showing the table.
-function TableLine(props: { row: ReportTableRow; showsSender: boolean }) {
+function TableLine(props: { row: ReportTableRow; showsSender: boolean; dayText: DayText }) {
   const row = props.row;
-  const day = Util.makeLocalTimeStringFromTimestamp(row.representingTime, DATE_FORMAT);
+  const day = props.dayText(row.representingTime);
   const { orgName, ipAddr, nMail, disposition } = row;
   const reason = row.reason ?? undefined;
   const dkim = authCell(row.DKIMevaluated, row.DKIMAuth);
@@ -48,9 +57,12 @@ function TableLine(props: { row: ReportTableRow; showsSender: boolean }) {
 interface LineBlockProps {
   rows: readonly ReportTableRow[];
   showsSender: boolean;
+  dayText: DayText;
   /** Open from the start; the others wait until they scroll near. */
   open: boolean;
   watch: WatchBlock;
+  /** The height of one line, once the first block has been laid out. */
+  lineHeight: number | undefined;
 }
 
 // The lines of one block never change: a new range or new records make new blocks.
@@ -59,10 +71,12 @@ function LineBlock(props: LineBlockProps) {
   const watch = (element: HTMLElement) => {
     if (!open()) props.watch(element, () => setOpen(true));
   };
+  const closedHeight = () =>
+    open() || props.lineHeight === undefined ? undefined : `${props.rows.length * props.lineHeight}px`;
   return (
-    <tbody ref={watch} data-closed={open() ? undefined : ""} style={{ "--lines": String(props.rows.length) }}>
+    <tbody ref={watch} data-closed={open() ? undefined : ""} style={{ height: closedHeight() }}>
       {props.rows.map((row) => (
-        <TableLine row={row} showsSender={props.showsSender} />
+        <TableLine row={row} showsSender={props.showsSender} dayText={props.dayText} />
       ))}
     </tbody>
   );
@@ -110,6 +124,7 @@ export function ReportTable(props: ReportTableProps) {
     const first = blocks().length > 0 ? table.tBodies[1] : undefined;
     if (lineHeight() === undefined && first !== undefined) setLineHeight(first.getBoundingClientRect().height / first.rows.length);
   });
+  const dayText = timeTexts(DATE_FORMAT);
   // Fixed for the table's life: each view makes a table of its own.
   const showsSender = props.tableStyle === "out-of-config";
 
@@ -138,7 +153,6 @@ export function ReportTable(props: ReportTableProps) {
       <div ref={box} class="h-full grow shrink overflow-auto">
         <table
           ref={table}
-          style={{ "--line-height": lineHeight() === undefined ? undefined : `${lineHeight()}px` }}
           class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1"
         >
           <tbody>
@@ -153,7 +167,16 @@ export function ReportTable(props: ReportTableProps) {
             </tr>
           </tbody>
           <For each={blocks()}>
-            {(rows, index) => <LineBlock rows={rows} showsSender={showsSender} open={index() === 0} watch={watch} />}
+            {(rows, index) => (
+              <LineBlock
+                rows={rows}
+                showsSender={showsSender}
+                dayText={dayText}
+                open={index() === 0}
+                watch={watch}
+                lineHeight={lineHeight()}
+              />
+            )}
           </For>
         </table>
       </div>
