@@ -11,7 +11,7 @@ import { eventually, focusWindowNamed, typeKeys } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { writeSettings } from "./settings-file";
-import { localMidnightSeconds, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
+import { localMidnightSeconds, storeManyRecords, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
 import { waitUntilLoaded } from "./summary-page";
 
 const pad = (n: number, width = 2) => String(n).padStart(width, "0");
@@ -109,39 +109,47 @@ const postedRequests = (driver: WebDriver): Promise<{ name: string; args: string
 const tableLines = (driver: WebDriver): Promise<string[][]> =>
   driver.executeScript(`return [...document.querySelectorAll("table tr")].map((line) => [...line.children].map((cell) => cell.textContent))`);
 
+async function chooseMenuItem(driver: WebDriver, item: string): Promise<void> {
+  await driver.findElement(By.css("div.absolute.z-20 > button")).click();
+  await driver.findElement(By.xpath(`//div[@id="menu-contents"]/button[normalize-space()=${JSON.stringify(item)}]`)).click();
+  // The menu closes once the page has taken the choice.
+  await driver.wait(async () => (await driver.findElements(By.id("menu-pane"))).length === 0, 10_000);
+}
+
+// Through the charts, so that the table is made anew, with the default range.
+async function showTableView(driver: WebDriver, item: string): Promise<void> {
+  await chooseMenuItem(driver, "Index Charts");
+  await chooseMenuItem(driver, item);
+  await driver.wait(until.elementLocated(By.id("date-from")), 10_000);
+}
+
+async function startWithDomain(home: TempHome): Promise<RunningProgram> {
+  const processed = join(home.path, "reports", "done");
+  mkdirSync(join(home.path, "reports", "in"), { recursive: true });
+  mkdirSync(processed);
+  writeSettings(home, {
+    configOnDomain: {
+      "example.org": { pathSource: join(home.path, "reports", "in"), pathProcessed: processed, serverAddresses: OWN_SERVER },
+    },
+  });
+  const program = await startProgram(home);
+  await waitUntilLoaded(program.driver);
+  return program;
+}
+
 describe("the report tables", () => {
   let home: TempHome;
   let program: RunningProgram;
   let driver: WebDriver;
   let processed: string;
   let outside: string;
-
-  async function chooseMenuItem(item: string): Promise<void> {
-    await driver.findElement(By.css("div.absolute.z-20 > button")).click();
-    await driver.findElement(By.xpath(`//div[@id="menu-contents"]/button[normalize-space()=${JSON.stringify(item)}]`)).click();
-    // The menu closes once the page has taken the choice.
-    await driver.wait(async () => (await driver.findElements(By.id("menu-pane"))).length === 0, 10_000);
-  }
-  // Through the charts, so that the table is made anew, with the default range.
-  async function showView(item: string): Promise<void> {
-    await chooseMenuItem("Index Charts");
-    await chooseMenuItem(item);
-    await driver.wait(until.elementLocated(By.id("date-from")), 10_000);
-  }
+  const showView = (item: string) => showTableView(driver, item);
 
   beforeAll(async () => {
     home = makeTempHome();
     processed = join(home.path, "reports", "done");
-    mkdirSync(join(home.path, "reports", "in"), { recursive: true });
-    mkdirSync(processed);
-    writeSettings(home, {
-      configOnDomain: {
-        "example.org": { pathSource: join(home.path, "reports", "in"), pathProcessed: processed, serverAddresses: OWN_SERVER },
-      },
-    });
-    program = await startProgram(home);
+    program = await startWithDomain(home);
     driver = program.driver;
-    await waitUntilLoaded(driver);
     await storeReport(driver, fileA, recordsA);
     await storeReport(driver, fileB, recordsB);
     await driver.navigate().refresh();
@@ -247,5 +255,56 @@ describe("the report tables", () => {
     expect(message.message).toMatch(/^Error on save \(failed to open file at path: \/proc\/vardeko-table\.csv with error: .+\)$/);
     await typeKeys("Return");
     expect(await tableLines(driver)).toHaveLength(3);
+  });
+});
+
+describe("a long report table", () => {
+  let home: TempHome;
+  let program: RunningProgram;
+  let driver: WebDriver;
+  beforeAll(async () => {
+    home = makeTempHome();
+    program = await startWithDomain(home);
+    driver = program.driver;
+  });
+  afterAll(async () => {
+    await program?.quit();
+    home?.remove();
+  });
+
+  // Which lines have boxes, how far the box scrolls, and whether the last line lies in its view.
+  const layout = (): Promise<{ texts: string[]; laidOut: boolean[]; scrollHeight: number; lastInView: boolean }> =>
+    driver.executeScript(`
+      const box = document.querySelector("table").parentElement;
+      const lines = [...document.querySelectorAll("table tr")];
+      const view = box.getBoundingClientRect();
+      const last = lines[lines.length - 1].getBoundingClientRect();
+      return {
+        texts: lines.map((line) => line.textContent),
+        laidOut: lines.map((line) => line.getClientRects().length > 0),
+        scrollHeight: box.scrollHeight,
+        lastInView: last.height > 0 && last.top >= view.top && last.bottom <= view.bottom + 1,
+      };
+    `);
+
+  it("holds every line in the document, lays out only those near the view, and the rest as they scroll near", async () => {
+    const count = 250;
+    await storeManyRecords(driver, { ...fileA, file_name: "many.xml", meta_report_id: "many" }, record({ row_count: "5" }), count);
+    await driver.navigate().refresh();
+    await waitUntilLoaded(driver);
+    await showTableView(driver, "Report Table");
+    const line = `${dayText(-2)}receiver.example5nonepass ()pass ()`;
+
+    const entered = await layout();
+    expect(entered.texts).toEqual(["DateReported by# of mailsDispositionDKIM resultSPF result", ...Array(count).fill(line)]);
+    expect(entered.laidOut.slice(0, 101).every(Boolean)).toBe(true);
+    expect(entered.laidOut.slice(201).some(Boolean)).toBe(false);
+
+    await driver.executeScript(`const box = document.querySelector("table").parentElement; box.scrollTop = box.scrollHeight;`);
+    let scrolled = entered;
+    await driver.wait(async () => (scrolled = await layout()).lastInView, 30_000);
+    expect(scrolled.laidOut.slice(201).every(Boolean)).toBe(true);
+    // A closed block stood in with the height its lines now take: the box scrolls as far as before.
+    expect(Math.abs(scrolled.scrollHeight - entered.scrollHeight)).toBeLessThanOrEqual(2);
   });
 });

@@ -111,6 +111,30 @@ describe("one line of a report table", () => {
   });
 
   it.each([
+    ["/done", "/done/a.xml"],
+    ["/done/", "/done/a.xml"],
+    ["", "a.xml"],
+  ])("joins the folder %j and a file's name as %j", (folder, path) => {
+    expect(datedTableRows([rowOfLocalDay(new Date(2024, 4, 15), 0, { file_name: "a.xml" })], folder)[0].filePath).toBe(path);
+  });
+
+  it("takes each record's aligned results from its own columns, however many records share their texts", () => {
+    const alike = { ...full, results_dkim_json: '[{"domain":"mail.example.org","result":"pass"}]' };
+    const lines = datedTableRows(
+      [
+        alike,
+        { ...alike, policy_adkim: "s" },
+        { ...alike, ids_header_from: "other.example" },
+        { ...alike, ids_header_from: null },
+        { ...alike, results_dkim_json: '[{"domain":"example.org","result":"fail"}]' },
+        alike,
+      ],
+      "",
+    );
+    expect(lines.map((line) => line.DKIMAuth)).toEqual(["pass", undefined, undefined, undefined, "fail", "pass"]);
+  });
+
+  it.each([
     [{ "example.org": { pathSource: "/in", pathProcessed: "/done", serverAddresses: "" } }, "example.org", "/done"],
     [{ "example.org": { pathSource: "/in", pathProcessed: "/done", serverAddresses: "" } }, "Example.org", ""],
     [{}, "toString", ""],
