@@ -1,8 +1,9 @@
 // The configuration page as a user drives it: its controls, found by where the page places them, and
 // the native folder dialog behind its Select buttons.
-import { By, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
 
 import { focusWindowNamed, typeKeys } from "./desktop";
+import type { DomainSettings } from "./settings-file";
 
 const WAIT_MS = 30_000;
 
@@ -82,6 +83,18 @@ export class ConfigForm {
     // Without a title of its own the message bears the program's name.
     await focusWindowNamed("vardeko");
     await typeKeys("Return");
+  }
+
+  /** Adds a domain as a user does: Add, its name, both folders picked in the dialog, its servers, Save. */
+  async addDomain(name: string, domain: DomainSettings): Promise<void> {
+    await this.click(at.add);
+    await (await this.find(at.nameField)).sendKeys(name, Key.ENTER);
+    await this.pickFolderTaken(at.source, domain.pathSource);
+    await this.pickFolderTaken(at.processed, domain.pathProcessed);
+    await this.typeAddresses(...domain.serverAddresses.split("\n").flatMap((line, n) => (n === 0 ? [line] : [Key.ENTER, line])));
+    await this.until(() => this.enabled(at.save), "Save enabled once all four are set");
+    await this.click(at.save);
+    await this.untilText(at.right, "Delete");
   }
 
   async chooseDomain(name: string): Promise<void> {

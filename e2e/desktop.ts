@@ -89,6 +89,12 @@ export async function windowGeometry(window: number): Promise<{ x: number; y: nu
   return { x: Number(fields.X), y: Number(fields.Y), width: Number(fields.WIDTH), height: Number(fields.HEIGHT) };
 }
 
+/** Moves a window to a place of the screen and gives it a size, as a user does by dragging its frame. */
+export async function placeWindow(window: number, place: { x: number; y: number; width: number; height: number }): Promise<void> {
+  await xdotool("windowmove", "--sync", String(window), String(place.x), String(place.y));
+  await xdotool("windowsize", "--sync", String(window), String(place.width), String(place.height));
+}
+
 /** Presses the first mouse button at a point of the screen, as a drag begins. */
 export async function pressAt(x: number, y: number): Promise<void> {
   await xdotool("mousemove", "--sync", String(x), String(y), "mousedown", "1");
