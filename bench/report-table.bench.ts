@@ -4,6 +4,7 @@
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 
+import type { WebDriver } from "selenium-webdriver";
 import { it } from "vitest";
 
 import { makeTempHome, startProgram, type RunningProgram } from "../e2e/harness";
@@ -18,16 +19,12 @@ interface ShowTiming {
   dom: number;
   frame: number;
   scroll: number;
-  plain: number;
 }
 
-// Runs in the page, all of it in one script, so that no WebDriver round trip falls into a figure.
-// "Shown" ends when the frame after the one that holds the lines begins: by then that one is painted
-// (a single animation frame callback runs before its frame's style, layout and paint). Enters the
-// table view, scrolls to the middle, then shows a plain table of as many lines and cells, made from
-// one HTML text with the table's classes, every line laid out, and removes it again.
-const measureShow = `
-  const [item, done] = arguments;
+// Each runs in the page as one script, so that no WebDriver round trip falls into a figure. "Shown"
+// ends when the frame after the one that holds the lines begins: by then that one is painted (a single
+// animation frame callback runs before its frame's style, layout and paint).
+const frames = `
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
   const painted = async () => { await nextFrame(); await nextFrame(); };
   const shown = async (build) => {
@@ -37,32 +34,51 @@ const measureShow = `
     await painted();
     return { dom, frame: performance.now() - start };
   };
+`;
+
+// Enters the table view, then scrolls to the middle.
+const measureTable = `${frames}
+  const [item, done] = arguments;
   (async () => {
     document.querySelector("div.absolute.z-20 > button").click();
     await nextFrame();
     const button = [...document.querySelectorAll("#menu-contents > button")].find((b) => b.textContent === item);
     const table = await shown(() => button.click());
-    const rows = document.querySelectorAll("table tr");
-    const lines = rows.length - 1;
+    const lines = document.querySelectorAll("table tr").length - 1;
     const scrolling = document.querySelector("table").parentElement;
     const scrolled = performance.now();
     scrolling.scrollTop = scrolling.scrollHeight / 2;
     // The block in view opens after the frame that finds it there, and is painted in the next.
     await painted();
     await nextFrame();
-    const scroll = performance.now() - scrolled;
-    const cells = rows[lines].outerHTML;
+    return { lines, dom: table.dom, frame: table.frame, scroll: performance.now() - scrolled };
+  })().then(done, (error) => done(String(error)));
+`;
+
+// The reference: a plain table of as many lines and cells, made from one HTML text with the table's
+// classes, every line laid out, shown over the page and removed again.
+const measurePlain = `${frames}
+  const [done] = arguments;
+  (async () => {
+    const rows = document.querySelectorAll("table tr");
+    const cells = rows[rows.length - 1].outerHTML;
     const box = document.createElement("div");
     box.className = "h-full grow shrink overflow-auto";
     box.style.cssText = "position: absolute; inset: 0";
     const plain = await shown(() => {
-      box.innerHTML = '<table class="' + document.querySelector("table").className + '"><tbody>' + cells.repeat(lines) + "</tbody></table>";
+      box.innerHTML = '<table class="' + document.querySelector("table").className + '"><tbody>' + cells.repeat(rows.length - 1) + "</tbody></table>";
       document.body.append(box);
     });
     box.remove();
-    return { lines, dom: table.dom, frame: table.frame, scroll, plain: plain.frame };
+    return plain.frame;
   })().then(done, (error) => done(String(error)));
 `;
+
+async function inPage<T>(driver: WebDriver, script: string, ...args: unknown[]): Promise<T> {
+  const answer = (await driver.executeAsyncScript(script, ...args)) as T | string;
+  if (typeof answer === "string") throw new Error(answer);
+  return answer;
+}
 
 // Notes when the save dialog's answer arrives, when the write request leaves and when it is answered.
 const watchExport = `
@@ -80,7 +96,7 @@ const watchExport = `
   Object.defineProperty(window, "__VARDEKO_INVOKE__", { value: watching, configurable: true });
 `;
 
-async function measureExport(driver: Driver, path: string): Promise<{ build: number; write: number }> {
+async function measureExport(driver: WebDriver, path: string): Promise<{ build: number; write: number }> {
   await driver.executeScript(watchExport);
   await driver.executeScript(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "CSV").click()`);
   await saveAs(path);
@@ -100,6 +116,8 @@ async function benchTable(count: number): Promise<void> {
   await driver.manage().setTimeouts({ script: 1_500_000 });
   const loaded = () =>
     driver.wait(async () => driver.executeScript(`return document.querySelector("#report-control-elements select") !== null`), 900_000);
+  // A failure in the run is the one to report, not a program that then would not end.
+  let failure: unknown;
   try {
     await loaded();
     const begin = localMidnightSeconds(-2);
@@ -117,23 +135,25 @@ async function benchTable(count: number): Promise<void> {
     await driver.navigate().refresh();
     await loaded();
     console.log(`${count} records stored, imported and read back by the page in ${Date.now() - reading} ms`);
-    const show = (await driver.executeAsyncScript(measureShow, "Report Table")) as ShowTiming | string;
-    if (typeof show === "string") throw new Error(show);
-    console.log(
-      `report table, ${show.lines} lines: shown in ${show.frame.toFixed(0)} ms (DOM ${show.dom.toFixed(0)} ms), ` +
-        `${(show.frame / GOAL_MS).toFixed(2)} of the ${GOAL_MS} ms goal; ` +
-        `plain table of as many lines ${show.plain.toFixed(0)} ms, ratio ${(show.frame / show.plain).toFixed(2)}; ` +
-        `a scroll to the middle painted in ${show.scroll.toFixed(0)} ms`,
-    );
+    const show = await inPage<ShowTiming>(driver, measureTable, "Report Table");
     const csv = await measureExport(driver, join(home.path, "table"));
     console.log(
       `CSV of ${show.lines} lines: built and handed to the channel in ${csv.build.toFixed(0)} ms; ` +
         `the host's write ${csv.write.toFixed(0)} ms, ratio ${(csv.build / csv.write).toFixed(2)}`,
     );
-  } finally {
-    await program.quit();
-    home.remove();
+    const plain = await inPage<number>(driver, measurePlain);
+    console.log(
+      `report table, ${show.lines} lines: shown in ${show.frame.toFixed(0)} ms (DOM ${show.dom.toFixed(0)} ms), ` +
+        `${(show.frame / GOAL_MS).toFixed(2)} of the ${GOAL_MS} ms goal; ` +
+        `plain table of as many lines ${plain.toFixed(0)} ms, ratio ${(show.frame / plain).toFixed(2)}; ` +
+        `a scroll to the middle painted in ${show.scroll.toFixed(0)} ms`,
+    );
+  } catch (error) {
+    failure = error;
   }
+  await program.quit().catch((error) => (failure ??= error));
+  home.remove();
+  if (failure !== undefined) throw failure;
 }
 
 it("report table, 10,000 records", () => benchTable(10_000), 300_000);

@@ -32,7 +32,7 @@ type DayText = (milliseconds: number) => string;
 const authCell = (evaluated: string | null, auth: string | undefined) => `${evaluated ?? ""} (${auth ?? ""})`;
 
 // A line's row never changes (a new row gets a new line), so its cells are made once, without effects:
-// with every line of the range on screen, that is most of the work of showing the table.
+// with every line of the range in the document, making them is most of the work of showing the table.
 function TableLine(props: { row: ReportTableRow; showsSender: boolean; dayText: DayText }) {
   const row = props.row;
   const day = props.dayText(row.representingTime);
@@ -117,12 +117,14 @@ export function ReportTable(props: ReportTableProps) {
   let box: HTMLDivElement | undefined;
   let table!: HTMLTableElement;
   const watch = createBlockWatch(() => box);
-  // A closed block is as tall as its lines will be; the first block, open from the start, tells how
-  // tall a line is, before the first frame is painted.
+  // A closed block is as tall as its lines will be. The first block (the row group after the heading's),
+  // open from the start, tells how tall a line is, before the first frame is painted.
   const [lineHeight, setLineHeight] = createSignal<number>();
   createEffect(() => {
     const first = blocks().length > 0 ? table.tBodies[1] : undefined;
-    if (lineHeight() === undefined && first !== undefined) setLineHeight(first.getBoundingClientRect().height / first.rows.length);
+    if (lineHeight() !== undefined || first === undefined) return;
+    const height = first.getBoundingClientRect().height / first.rows.length;
+    if (height > 0) setLineHeight(height);
   });
   const dayText = timeTexts(DATE_FORMAT);
   // Fixed for the table's life: each view makes a table of its own.
