@@ -281,13 +281,14 @@ describe("a long report table", () => {
 
     const entered = await layout();
     expect(entered.texts).toEqual(["DateReported by# of mailsDispositionDKIM resultSPF result", ...Array(count).fill(line)]);
-    expect(entered.laidOut.slice(0, 101).every(Boolean)).toBe(true);
-    expect(entered.laidOut.slice(201).some(Boolean)).toBe(false);
+    // The heading and the first lines at once; the last ones, several screens down, not yet.
+    expect(entered.laidOut.slice(0, 11).every(Boolean)).toBe(true);
+    expect(entered.laidOut.slice(count - 9).some(Boolean)).toBe(false);
 
     await driver.executeScript(`const box = document.querySelector("table").parentElement; box.scrollTop = box.scrollHeight;`);
     let scrolled = entered;
     await driver.wait(async () => (scrolled = await layout()).lastInView, 30_000);
-    expect(scrolled.laidOut.slice(201).every(Boolean)).toBe(true);
+    expect(scrolled.laidOut.slice(count - 9).every(Boolean)).toBe(true);
     // A closed block stood in with the height its lines now take: the box scrolls as far as before.
     expect(Math.abs(scrolled.scrollHeight - entered.scrollHeight)).toBeLessThanOrEqual(2);
   });

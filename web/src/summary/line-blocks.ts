@@ -1,11 +1,11 @@
 // A long table shown block by block. Every line stays in the document, but a block of lines that has
-// not yet come near the view is closed: its lines get no boxes, so the web view neither styles nor lays
-// them out, and one generated row of their height (the page stylesheet's rule for `tbody[data-closed]`)
-// keeps the scroll bar true. A block opens, once and for good, as it scrolls near.
+// not yet come near the view is closed: hidden, so the web view neither styles nor lays it out, with a
+// stand-in of its height (the page stylesheet's rule for `tbody[data-stand-in]`) that keeps the scroll
+// bar true. A block opens, once and for good, as its stand-in scrolls near.
 import { onCleanup } from "solid-js";
 
 /** Lines per block: several screens' worth, so that scrolling rarely opens more than one block at a time. */
-export const LINES_PER_BLOCK = 100;
+export const LINES_PER_BLOCK = 50;
 
 /** The items in consecutive blocks of `size`, the last one shorter when they do not divide evenly. */
 export function blocksOf<T>(items: readonly T[], size = LINES_PER_BLOCK): T[][] {

@@ -1,5 +1,5 @@
 // The records of the selected domain over a range of days, one per line, and their CSV export.
-import { createEffect, createMemo, createSignal, For, useContext } from "solid-js";
+import { createEffect, createMemo, createSignal, For, Show, useContext } from "solid-js";
 
 import { ConfigContext } from "../foundation/config-context";
 import { I18nContext } from "../foundation/i18n-context";
@@ -31,16 +31,16 @@ type DayText = (milliseconds: number) => string;
 
 const authCell = (evaluated: string | null, auth: string | undefined) => `${evaluated ?? ""} (${auth ?? ""})`;
 
-// A line's row never changes (a new row gets a new line), so its cells are made once, without effects:
-// with every line of the range in the document, making them is most of the work of showing the table.
-function TableLine(props: { row: ReportTableRow; showsSender: boolean; dayText: DayText }) {
-  const row = props.row;
-  const day = props.dayText(row.representingTime);
+// A line's row never changes (a new row gets a new line), so its cells are made once, by a plain call
+// without props or effects: with every line of the range in the document, making them is most of the
+// work of showing the table.
+function tableLine(row: ReportTableRow, showsSender: boolean, dayText: DayText) {
+  const day = dayText(row.representingTime);
   const { orgName, ipAddr, nMail, disposition } = row;
   const reason = row.reason ?? undefined;
   const dkim = authCell(row.DKIMevaluated, row.DKIMAuth);
   const spf = authCell(row.SPFevaluated, row.SPFAuth);
-  const sender = props.showsSender ? <td>{ipAddr}</td> : null;
+  const sender = showsSender ? <td>{ipAddr}</td> : null;
   return (
     <tr>
       <td>{day}</td>
@@ -65,20 +65,20 @@ interface LineBlockProps {
   lineHeight: number | undefined;
 }
 
-// The lines of one block never change: a new range or new records make new blocks.
+// The lines of one block never change: a new range or new records make new blocks. A closed block's
+// row group is hidden, so the web view neither styles nor lays out anything in it, and an empty row
+// group before it stands in with the height its lines will take.
 function LineBlock(props: LineBlockProps) {
   const [open, setOpen] = createSignal(props.open);
-  const watch = (element: HTMLElement) => {
-    if (!open()) props.watch(element, () => setOpen(true));
-  };
-  const closedHeight = () =>
-    open() || props.lineHeight === undefined ? undefined : `${props.rows.length * props.lineHeight}px`;
+  const watch = (standIn: HTMLElement) => props.watch(standIn, () => setOpen(true));
+  const height = () => (props.lineHeight === undefined ? undefined : `${props.rows.length * props.lineHeight}px`);
   return (
-    <tbody ref={watch} data-closed={open() ? undefined : ""} style={{ height: closedHeight() }}>
-      {props.rows.map((row) => (
-        <TableLine row={row} showsSender={props.showsSender} dayText={props.dayText} />
-      ))}
-    </tbody>
+    <>
+      <Show when={!open()}>
+        <tbody ref={watch} data-stand-in="" style={{ height: height() }} />
+      </Show>
+      <tbody hidden={!open()}>{props.rows.map((row) => tableLine(row, props.showsSender, props.dayText))}</tbody>
+    </>
   );
 }
 
