@@ -4,7 +4,7 @@
 // bar true. A block opens, once and for good, as its stand-in scrolls near.
 import { onCleanup } from "solid-js";
 
-/** Lines per block: several screens' worth, so that scrolling rarely opens more than one block at a time. */
+/** Lines per block: a screen or two, so that entering the view lays out little more than it shows. */
 export const LINES_PER_BLOCK = 50;
 
 /** The items in consecutive blocks of `size`, the last one shorter when they do not divide evenly. */
