@@ -16,8 +16,9 @@ public:
         u32(static_cast<std::uint32_t>(value.size()));
         raw(value.data(), value.size());
     }
-    Bytes finish() {
-        const auto size = static_cast<std::uint32_t>(out_.size() - sizeof(std::uint32_t));
+    // following: bytes of the frame that are written after these.
+    Bytes finish(std::size_t following = 0) {
+        const auto size = static_cast<std::uint32_t>(out_.size() - sizeof(std::uint32_t) + following);
         std::memcpy(out_.data(), &size, sizeof size);
         return std::move(out_);
     }
@@ -87,11 +88,17 @@ Bytes encode(const RequestFrame& request) {
 }
 
 Bytes encode_answer(std::uint32_t id, AnswerKind kind, std::string_view data) {
+    Bytes frame = encode_answer_head(id, kind, data.size());
+    frame.insert(frame.end(), data.begin(), data.end());
+    return frame;
+}
+
+Bytes encode_answer_head(std::uint32_t id, AnswerKind kind, std::size_t data_size) {
     Writer writer;
     writer.u32(id);
     writer.u8(static_cast<std::uint8_t>(kind));
-    writer.text(data);
-    return writer.finish();
+    writer.u32(static_cast<std::uint32_t>(data_size));
+    return writer.finish(data_size);
 }
 
 std::optional<RequestFrame> decode_request(const Bytes& payload) {

@@ -44,6 +44,8 @@ struct AnswerFrame {
 // Each gives a whole frame, length prefix included, ready to be written.
 Bytes encode(const RequestFrame& request);
 Bytes encode_answer(std::uint32_t id, AnswerKind kind, std::string_view data);
+// The answer frame's bytes before its data of that size: a large answer is written without a copy.
+Bytes encode_answer_head(std::uint32_t id, AnswerKind kind, std::size_t data_size);
 
 // Nothing when the payload is not a well-formed frame of its kind.
 std::optional<RequestFrame> decode_request(const Bytes& payload);
