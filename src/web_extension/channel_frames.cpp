@@ -1,6 +1,7 @@
 #include "web_extension/channel_frames.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vardeko::channel {
 
@@ -51,6 +52,14 @@ public:
         std::uint32_t size = 0;
         if (!u32(size) || left() < size) return false;
         value.assign(in_.begin() + at_, in_.begin() + at_ + size);
+        at_ += size;
+        return true;
+    }
+    // A text that is left where it lies: only its place is read.
+    bool text_at(std::size_t& at) {
+        std::uint32_t size = 0;
+        if (!u32(size) || left() < size) return false;
+        at = at_;
         at_ += size;
         return true;
     }
@@ -110,13 +119,14 @@ std::optional<RequestFrame> decode_request(const Bytes& payload) {
     return std::nullopt;
 }
 
-std::optional<AnswerFrame> decode_answer(const Bytes& payload) {
+std::optional<AnswerFrame> decode_answer(Bytes payload) {
     Reader reader(payload);
     AnswerFrame answer;
     std::uint8_t kind = 0;
     if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Failure) &&
-        reader.text(answer.data) && reader.done()) {
+        reader.text_at(answer.data_at) && reader.done()) {
         answer.kind = static_cast<AnswerKind>(kind);
+        answer.payload = std::move(payload);
         return answer;
     }
     return std::nullopt;
@@ -130,6 +140,12 @@ void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
         start_ = 0;
     }
     buffer_.insert(buffer_.end(), data, data + size);
+    // Room for the whole frame at once, so that a large one grows the buffer once and copies nothing.
+    std::uint32_t frame = 0;
+    if (buffer_.size() >= sizeof frame) {
+        std::memcpy(&frame, buffer_.data(), sizeof frame);
+        if (frame <= kMaxFrame) buffer_.reserve(sizeof frame + frame);
+    }
 }
 
 std::optional<Bytes> FrameReader::next() {
@@ -141,6 +157,11 @@ std::optional<Bytes> FrameReader::next() {
         return std::nullopt;
     }
     if (buffer_.size() - start_ - sizeof size < size) return std::nullopt;
+    if (start_ == 0 && buffer_.size() == sizeof size + size) {
+        Bytes payload = std::exchange(buffer_, {});
+        payload.erase(payload.begin(), payload.begin() + sizeof size);
+        return payload;
+    }
     const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + sizeof size);
     Bytes payload(begin, begin + size);
     start_ += sizeof size + size;
