@@ -18,6 +18,11 @@ using channel::AnswerKind;
 // A page that takes no answer for this long has hung; its connection is dropped.
 constexpr int kSendTimeoutSeconds = 10;
 
+// What may be on its way before the writer waits for the page to read: a large answer then wakes the
+// page's process a few times instead of once per default socket buffer (about 200 KB), each wake-up
+// a wait for the scheduler on a busy machine. The system caps it (net.core.wmem_max).
+constexpr int kSendBufferBytes = 4 * 1024 * 1024;
+
 // Room for the frame's own numbers beside the data.
 constexpr std::size_t kMaxAnswerData = channel::kMaxFrame - 64;
 
@@ -37,6 +42,7 @@ void drop_written(iovec (&parts)[N], std::size_t written) {
 ChannelConnection::ChannelConnection(int fd) : fd_(fd) {
     const timeval timeout{kSendTimeoutSeconds, 0};
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
 }
 
 ChannelConnection::~ChannelConnection() { ::close(fd_); }
