@@ -5,11 +5,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/huge_pages.h"
 #include "shell/utf8.h"
 
 namespace vardeko {
 
 namespace {
+
+// Past this size the text grows into room asked for in huge pages, twice as large each time.
+constexpr std::size_t kLargeText = std::size_t(1) << 20;
+// Room left for the next row before the text grows; a longer row grows it by itself.
+constexpr std::size_t kRowRoom = 64 * 1024;
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
@@ -71,6 +77,7 @@ void append_json_string(std::string& out, std::string_view text) {
 }  // namespace
 
 void RowsText::add(const Statement& statement) {
+    make_room();
     sqlite3_stmt* stmt = statement.get();
     if (stmt != laid_out_for_) lay_out(stmt);
     text_ += text_.size() > 1 ? ",{" : "{";
@@ -85,6 +92,11 @@ void RowsText::add(const Statement& statement) {
 std::string RowsText::finish() && {
     text_ += ']';
     return std::move(text_);
+}
+
+void RowsText::make_room() {
+    if (text_.size() < kLargeText || text_.capacity() - text_.size() >= kRowRoom) return;
+    text_ = larger_buffer(text_, 2 * text_.capacity());
 }
 
 void RowsText::lay_out(sqlite3_stmt* stmt) {

@@ -25,6 +25,8 @@ private:
         int column;       // the column whose value the member takes
     };
 
+    // A read of many rows would otherwise spend more on page faults than on its rows.
+    void make_room();
     void lay_out(sqlite3_stmt* stmt);
     void value(sqlite3_stmt* stmt, int column);
 
