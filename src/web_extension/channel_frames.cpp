@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/huge_pages.h"
+
 namespace vardeko::channel {
 
 namespace {
@@ -140,11 +142,12 @@ void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
         start_ = 0;
     }
     buffer_.insert(buffer_.end(), data, data + size);
-    // Room for the whole frame at once, so that a large one grows the buffer once and copies nothing.
+    // Room for the whole frame at once, so that a large one grows the buffer once, in huge pages.
     std::uint32_t frame = 0;
     if (buffer_.size() >= sizeof frame) {
         std::memcpy(&frame, buffer_.data(), sizeof frame);
-        if (frame <= kMaxFrame) buffer_.reserve(sizeof frame + frame);
+        if (frame <= kMaxFrame && buffer_.capacity() < sizeof frame + frame)
+            buffer_ = larger_buffer(buffer_, sizeof frame + frame);
     }
 }
 
