@@ -167,7 +167,7 @@ it("summary charts from the read of stored rows", async () => {
     );
     console.log(
       `  steps of that read, each on its own afterwards: SQLite visiting the rows ${ms(0, steps.sqlite)}, ` +
-        `the answer's ${(steps.bytes / 1e6).toFixed(1)} MB through the channel as bytes ${ms(0, steps.channel)}, ` +
+        `a file of the answer's ${(steps.bytes / 1e6).toFixed(1)} MB read through the channel as bytes ${ms(0, steps.channel)}, ` +
         `JSON.parse of them in the page ${ms(0, steps.parse)}`,
     );
   }
