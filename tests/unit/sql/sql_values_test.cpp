@@ -138,6 +138,22 @@ TEST(SqlValues, WritesTheAnswerTextAsJsonReadsIt) {
     EXPECT_EQ(sql.select_text(R"(SELECT 1 AS "say ""x""")"), R"([{"say \"x\"":1}])");
 }
 
+// A long answer grows its text many times over, with rows longer than the room kept for the next one.
+TEST(SqlValues, WritesALongAnswerWhole) {
+    SqlHost sql;
+    sql.load();
+    const Json rows = sql.select(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000)"
+        " SELECT i, CASE WHEN i % 20000 = 0 THEN hex(zeroblob(100000)) ELSE 'row \"' || i || '\"' END AS t FROM n");
+    ASSERT_EQ(rows.size(), 60000u);
+    for (int i = 1; i <= 60000; ++i) {
+        const Json& row = rows[i - 1];
+        ASSERT_EQ(row.at("i"), i);
+        if (i % 20000 == 0) ASSERT_EQ(row.at("t"), std::string(200000, '0')) << i;
+        else ASSERT_EQ(row.at("t"), "row \"" + std::to_string(i) + "\"") << i;
+    }
+}
+
 // "$N" and "?N" name the N-th value, a plain "?" the next one; values left over are ignored.
 TEST(SqlValues, TakesNumberedAndPlainParameters) {
     SqlHost sql;
