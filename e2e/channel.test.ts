@@ -38,12 +38,31 @@ describe("the request channel", () => {
     expect(answer).toEqual([true, [0xc3, 0xa4, 0x00, 0xff]]);
   });
 
-  it("fails a request whose arguments are no JSON with a text", async () => {
+  it.each([
+    { call: ["app|version", "{"], failure: /^malformed request: / },
+    { call: ["app|version"], failure: /^malformed request: name and arguments must be texts$/ },
+    { call: [7, "{}"], failure: /^malformed request: name and arguments must be texts$/ },
+  ])("fails the call $call with a text", async ({ call, failure }) => {
+    const answer = await suite.driver.executeAsyncScript(`
+      const [call, done] = arguments;
+      window.__VARDEKO_INVOKE__(...call).then(() => done("answered"), (e) => done(e));
+    `, call);
+    expect(answer).toMatch(failure);
+  });
+
+  it("answers, and runs the code after each answer, while the page has replaced the event functions", async () => {
     const answer = await suite.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      window.__VARDEKO_INVOKE__("app|version", "{").then(() => done("answered"), (e) => done(e));
+      const saved = [window.Event, EventTarget.prototype.dispatchEvent];
+      window.Event = function () { throw new Error("replaced"); };
+      EventTarget.prototype.dispatchEvent = () => { throw new Error("replaced"); };
+      const restore = () => { [window.Event, EventTarget.prototype.dispatchEvent] = saved; };
+      (async () => {
+        const first = await window.__VARDEKO_INVOKE__("app|version", "{}");
+        return [first, await window.__VARDEKO_INVOKE__("app|version", "{}")];
+      })().then((versions) => { restore(); done(versions); }, (e) => { restore(); done(String(e)); });
     `);
-    expect(answer).toMatch(/^malformed request: /);
+    expect(answer).toEqual(["1.0.1", "1.0.1"]);
   });
 
   it("gives a sub-frame no channel", async () => {
