@@ -93,4 +93,21 @@ describe("the request channel", () => {
     `);
     expect(received).toMatchObject({ event: "e2e://ping", payload: { ok: true } });
   });
+
+  it("goes on delivering events and answers after a callback threw", async () => {
+    const received = await suite.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const send = window.__VARDEKO_INVOKE__;
+      const seen = [];
+      window.__VARDEKO_CALLBACKS__.set(42, (event) => {
+        seen.push(event.payload.n);
+        if (event.payload.n === 1) throw new Error("the page's own fault");
+        if (event.payload.n === 2) send("app|version", "{}").then((version) => done([seen, version]));
+      });
+      send("event|listen", JSON.stringify({ event: "e2e://count", handler: 42 }))
+        .then(() => send("event|emit", JSON.stringify({ event: "e2e://count", payload: { n: 1 } })))
+        .then(() => send("event|emit", JSON.stringify({ event: "e2e://count", payload: { n: 2 } })));
+    `);
+    expect(received).toEqual([[1, 2], "1.0.1"]);
+  });
 });

@@ -107,7 +107,7 @@ std::optional<AnswerFrame> decode_answer(const Bytes& payload) {
     Reader reader(payload);
     AnswerFrame answer;
     std::uint8_t kind = 0;
-    if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Failure) &&
+    if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Event) &&
         reader.text(answer.data) && reader.done()) {
         answer.kind = static_cast<AnswerKind>(kind);
         return answer;

@@ -70,6 +70,7 @@ JSCValue* rejected(JSCContext* context, const std::string& reason) {
 PageChannel::~PageChannel() {
     forget_pending();
     if (deliver_ != nullptr) g_object_unref(deliver_);
+    if (context_ != nullptr) g_object_unref(context_);
     if (watch_ != 0) g_source_remove(watch_);
     if (fd_ >= 0) ::close(fd_);
 }
@@ -99,6 +100,8 @@ void PageChannel::adopt_document(JSCContext* context) {
     forget_pending();
     if (deliver_ != nullptr) g_object_unref(deliver_);
     deliver_ = nullptr;
+    if (context_ != nullptr) g_object_unref(context_);
+    context_ = JSC_CONTEXT(g_object_ref(context));
     JSCValue* make = jsc_context_evaluate(context, kDeliveryScript, -1);
     JSCValue* settle = jsc_value_new_function(context, nullptr, G_CALLBACK(settle_ready), this, nullptr, G_TYPE_NONE, 0);
     JSCValue* deliver = jsc_value_function_call(make, JSC_TYPE_VALUE, settle, G_TYPE_NONE);
@@ -220,6 +223,7 @@ void PageChannel::settle_ready(PageChannel* self) {
 }
 
 void PageChannel::settle(const AnswerFrame& answer) {
+    if (answer.kind == AnswerKind::Event) return call_back(answer);
     auto found = pending_.find(answer.id);
     if (found == pending_.end()) return;  // from a document that is gone
     const Pending waiting = found->second;
@@ -245,6 +249,7 @@ void PageChannel::settle(const AnswerFrame& answer) {
         break;
     }
     case AnswerKind::Failure:
+    case AnswerKind::Event:  // not reached: no request waits for an event
         value = jsc_value_new_string(context, answer.data.c_str());
         break;
     }
@@ -252,6 +257,25 @@ void PageChannel::settle(const AnswerFrame& answer) {
     g_object_unref(value);
     g_object_unref(waiting.resolve);
     g_object_unref(waiting.reject);
+}
+
+void PageChannel::call_back(const AnswerFrame& event) {
+    if (context_ == nullptr) return;
+    JSCValue* message = jsc_value_new_from_json(context_, event.data.c_str());
+    JSCValue* callbacks = jsc_context_get_value(context_, "__VARDEKO_CALLBACKS__");
+    if (message != nullptr && jsc_value_is_object(message) && jsc_value_is_object(callbacks)) {
+        JSCValue* handler = jsc_value_object_get_property(message, "handler");
+        JSCValue* payload = jsc_value_object_get_property(message, "event");
+        JSCValue* callback = jsc_value_object_invoke_method(callbacks, "get", JSC_TYPE_VALUE, handler, G_TYPE_NONE);
+        if (callback != nullptr && jsc_value_is_function(callback)) call(callback, payload);
+        if (callback != nullptr) g_object_unref(callback);
+        g_object_unref(payload);
+        g_object_unref(handler);
+    }
+    // A callback that threw, as one run from a script of the host's, ends there.
+    jsc_context_clear_exception(context_);
+    g_object_unref(callbacks);
+    if (message != nullptr) g_object_unref(message);
 }
 
 }  // namespace vardeko::channel

@@ -2,7 +2,9 @@
 // One web page's end of the request channel, inside the web process. The page's main frame gets
 // the function __VARDEKO_INVOKE__(name, argsJson, headersJson?, body?), which sends the request over
 // the page's socket and returns a Promise; answers arriving on the web process's main loop settle
-// it: a JSON answer with its value, a raw answer with a Uint8Array, a failure with its text.
+// it: a JSON answer with its value, a raw answer with a Uint8Array, a failure with its text. Host
+// events on the same socket go, in their order among the answers, to the callback the page keeps
+// under the event's handler number in __VARDEKO_CALLBACKS__.
 
 #include <jsc/jsc.h>
 
@@ -46,6 +48,7 @@ private:
     void deliver_ready();
     static void settle_ready(PageChannel* self);
     void settle(const AnswerFrame& answer);
+    void call_back(const AnswerFrame& event);
     void watch(bool want_output);
     static gboolean on_socket(int fd, GIOCondition condition, gpointer data);
 
@@ -58,6 +61,7 @@ private:
     std::uint32_t next_id_ = 1;
     std::map<std::uint32_t, Pending> pending_;
     std::vector<AnswerFrame> ready_;   // read, not yet settled
+    JSCContext* context_ = nullptr;    // the document's
     JSCValue* deliver_ = nullptr;      // settles ready_ inside an event dispatch of the document
 };
 
