@@ -1,13 +1,22 @@
 // Reads the summary charts from their canvases: which series colours a column of pixels shows, from
 // the bottom of the chart's grid up, and where a day lies on the time axis.
 import type { WebDriver } from "selenium-webdriver";
+import { expect } from "vitest";
 
-/** The series colours of the charts, by the hex text that the charts are given. */
+/** The series colours, as the charts are given them. */
+export const SERIES = {
+  OTHERS: "#f080f0",
+  FAIL: "#f08080", // and reject
+  QUARANTINE: "#f0f060",
+  PASS: "#80f080", // and none
+} as const;
+
+/** Each series colour's red, green and blue. */
 export const COLOURS: Record<string, [number, number, number]> = {
-  "#f080f0": [240, 128, 240],
-  "#f08080": [240, 128, 128],
-  "#f0f060": [240, 240, 96],
-  "#80f080": [128, 240, 128],
+  [SERIES.OTHERS]: [240, 128, 240],
+  [SERIES.FAIL]: [240, 128, 128],
+  [SERIES.QUARANTINE]: [240, 240, 96],
+  [SERIES.PASS]: [128, 240, 128],
 };
 
 // The grid's edges as fractions of the chart's size.
@@ -114,4 +123,14 @@ export async function clickSaveAsImage(driver: WebDriver, index: number): Promis
     // The pointer leaves again: a hovered chart shows its tooltip and the points under the pointer.
     surface.dispatchEvent(new MouseEvent("mouseout", { ...at, relatedTarget: document.body }));
   `, CHART_BOXES, index);
+}
+
+/** Waits until `probe` gives what is expected: charts animate into place. */
+export async function untilSettled<T>(driver: WebDriver, probe: () => Promise<T>, expected: T): Promise<void> {
+  let last: T | undefined;
+  try {
+    await driver.wait(async () => JSON.stringify((last = await probe())) === JSON.stringify(expected), 20_000);
+  } catch {
+    expect(last).toEqual(expected);
+  }
 }

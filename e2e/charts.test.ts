@@ -5,17 +5,14 @@ import { join } from "node:path";
 import { By, type WebDriver } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { chartBoxes, clickSaveAsImage, stackAt, toolboxIconPixels, xOf } from "./charts-canvas";
+import { chartBoxes, clickSaveAsImage, SERIES, stackAt, toolboxIconPixels, untilSettled, xOf } from "./charts-canvas";
 import { localMidnight, OTHER_SERVER, OWN_SERVER, prepareDomain, type RecordSpec } from "./charts-fixture";
 import { run as runTool } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { saveAs } from "./save-dialog";
 import { countOf, waitForLog } from "./summary-page";
 
-const OTHERS = "#f080f0";
-const FAIL = "#f08080"; // and reject
-const QUARANTINE = "#f0f060";
-const PASS = "#80f080"; // and none
+const { OTHERS, FAIL, QUARANTINE, PASS } = SERIES;
 
 // The own servers' mails of one day: every result and every disposition, "Reject" counting as another.
 const OWN_DAY: RecordSpec[] = [
@@ -43,16 +40,6 @@ const CHARTS = [
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 const range = (days: number) => ({ min: localMidnight(days), max: localMidnight(-1) });
-
-/** Waits until `probe` gives what is expected: charts animate into place. */
-async function eventually<T>(driver: WebDriver, probe: () => Promise<T>, expected: T): Promise<void> {
-  let last: T | undefined;
-  try {
-    await driver.wait(async () => JSON.stringify((last = await probe())) === JSON.stringify(expected), 20_000);
-  } catch {
-    expect(last).toEqual(expected);
-  }
-}
 
 /** The stacks a chart shows just inside its first and last day with data and just outside them. */
 async function stacksAround(driver: WebDriver, index: number, days: number[], shown: number): Promise<string[][]> {
@@ -89,7 +76,7 @@ describe("the summary charts", () => {
     "draw the %s chart's stack where its data lies and no area before or after it",
     async (_, index, chart) => {
       const { driver } = program;
-      await eventually(driver, () => stacksAround(driver, index, chart.days, 30), expectedAround(chart.stack));
+      await untilSettled(driver, () => stacksAround(driver, index, chart.days, 30), expectedAround(chart.stack));
     },
   );
 
@@ -116,7 +103,7 @@ describe("the summary charts", () => {
     const saves = count("[saveConfiguration] finished.");
     await driver.findElement(By.css('#inputDaysToShow option[value="7"]')).click();
     for (const [index, chart] of CHARTS.entries()) {
-      await eventually(driver, () => stacksAround(driver, index, chart.days, 7), expectedAround(chart.stack));
+      await untilSettled(driver, () => stacksAround(driver, index, chart.days, 7), expectedAround(chart.stack));
     }
     await waitForLog(home, "[saveConfiguration] finished.", saves + 1);
     // Raising the days reads again; a read for the 7 days would have been logged before that one.
@@ -131,13 +118,13 @@ describe("the summary charts", () => {
     const before = await chartBoxes(driver);
     await runTool("xdotool", ["windowsize", window, "1100", "800"]);
     await driver.wait(async () => (await chartBoxes(driver))[0].box.width > before[0].box.width + 200, 10_000);
-    await eventually(
+    await untilSettled(
       driver,
       async () => (await chartBoxes(driver)).map(({ box, canvas }) => canvas.width === box.width && canvas.height === box.height),
       [true, true, true],
     );
     const [after] = await chartBoxes(driver);
     expect(after.canvas.height).toBeCloseTo(after.canvas.width / 4, 0);
-    await eventually(driver, () => stacksAround(driver, 0, OWN_DAYS, 60), expectedAround(CHARTS[0].stack));
+    await untilSettled(driver, () => stacksAround(driver, 0, OWN_DAYS, 60), expectedAround(CHARTS[0].stack));
   });
 });

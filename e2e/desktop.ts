@@ -1,5 +1,5 @@
 // The X display the program runs on: its windows, keys typed into them and a window manager's requests.
-import { execFile } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 
 import x11 from "x11";
 
@@ -89,6 +89,12 @@ export async function windowGeometry(window: number): Promise<{ x: number; y: nu
   return { x: Number(fields.X), y: Number(fields.Y), width: Number(fields.WIDTH), height: Number(fields.HEIGHT) };
 }
 
+/** Moves a window to a place of the screen and gives it a size, as a user does by dragging its frame. */
+export async function placeWindow(window: number, place: { x: number; y: number; width: number; height: number }): Promise<void> {
+  await xdotool("windowmove", "--sync", String(window), String(place.x), String(place.y));
+  await xdotool("windowsize", "--sync", String(window), String(place.width), String(place.height));
+}
+
 /** Presses the first mouse button at a point of the screen, as a drag begins. */
 export async function pressAt(x: number, y: number): Promise<void> {
   await xdotool("mousemove", "--sync", String(x), String(y), "mousedown", "1");
@@ -102,4 +108,28 @@ export async function moveTo(x: number, y: number): Promise<void> {
 /** Lets the first mouse button go, as a drag ends. */
 export async function release(): Promise<void> {
   await xdotool("mouseup", "1");
+}
+
+// The root's children, the top-most first.
+async function stacking(): Promise<number[]> {
+  const { out } = await run("xwininfo", ["-root", "-children"]);
+  return [...out.matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => parseInt(m[1], 16));
+}
+
+/** Whether window `upper` lies above window `lower` in the stacking order. */
+export async function isAbove(upper: number, lower: number): Promise<boolean> {
+  const order = await stacking();
+  return order.indexOf(upper) !== -1 && order.indexOf(upper) < order.indexOf(lower);
+}
+
+/** Opens another program's window over most of the screen, once it shows; `close` ends that program. */
+export async function openCoveringWindow(): Promise<{ window: number; close(): void }> {
+  const other = spawn("xmessage", ["-geometry", "1000x800+0+0", "another program"]);
+  const shown = await eventually(async () => (await windowsOfClass("Xmessage")).length === 1);
+  if (!shown) {
+    other.kill();
+    throw new Error("the covering window did not show");
+  }
+  const [window] = await windowsOfClass("Xmessage");
+  return { window, close: () => other.kill() };
 }

@@ -47,6 +47,16 @@ describe("the file dialogs", () => {
     ]);
   });
 
+  it("answers a list when several folders may be chosen, and grants each", async () => {
+    mkdirSync(join(outside, "sub"));
+    const answer = request(suite.driver, "dialog|open", { options: { directory: true, multiple: true, recursive: true } });
+    await focusWindowNamed("Select Folder");
+    await typeFolder(outside);
+    await typeKeys("Return");
+    expect(await answer).toEqual([[outside]]);
+    expect(await listFolder(outside)).toEqual([[{ name: "sub", isDirectory: true, isFile: false, isSymlink: false }]]);
+  });
+
   it("gives null for a cancelled folder dialog and grants nothing", async () => {
     const answer = request(suite.driver, ...pickFolder);
     await focusWindowNamed("Select Folder");

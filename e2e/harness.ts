@@ -134,6 +134,8 @@ async function readExitCode(codeFile: string): Promise<number> {
 
 export async function startProgram(home: TempHome, options: StartOptions = {}): Promise<RunningProgram> {
   const codeFile = join(home.path, "exit-code");
+  // An earlier run's code in the same home must not pass for this one's.
+  rmSync(codeFile, { force: true });
   const binary = options.recordExitCode ? exitCodeWrapper(home, codeFile) : programPath;
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;

@@ -12,14 +12,8 @@ import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "
 import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { writeSettings } from "./settings-file";
 import { localMidnightSeconds, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
-import { waitUntilLoaded } from "./summary-page";
+import { chooseMenuItem, localDateTime, localDay, tableLines, waitUntilLoaded } from "./summary-page";
 
-const pad = (n: number, width = 2) => String(n).padStart(width, "0");
-const localDay = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-const localDateTime = (seconds: number) => {
-  const d = new Date(seconds * 1000);
-  return `${localDay(d)} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`;
-};
 const dayText = (days: number) => localDay(new Date(localMidnightSeconds(days) * 1000));
 
 const OWN_SERVER = "192.0.2.1";
@@ -106,9 +100,6 @@ const recordChannel = `
 const postedRequests = (driver: WebDriver): Promise<{ name: string; args: string }[]> =>
   driver.executeScript("return window.__e2ePosted");
 
-const tableLines = (driver: WebDriver): Promise<string[][]> =>
-  driver.executeScript(`return [...document.querySelectorAll("table tr")].map((line) => [...line.children].map((cell) => cell.textContent))`);
-
 describe("the report tables", () => {
   let home: TempHome;
   let program: RunningProgram;
@@ -116,16 +107,10 @@ describe("the report tables", () => {
   let processed: string;
   let outside: string;
 
-  async function chooseMenuItem(item: string): Promise<void> {
-    await driver.findElement(By.css("div.absolute.z-20 > button")).click();
-    await driver.findElement(By.xpath(`//div[@id="menu-contents"]/button[normalize-space()=${JSON.stringify(item)}]`)).click();
-    // The menu closes once the page has taken the choice.
-    await driver.wait(async () => (await driver.findElements(By.id("menu-pane"))).length === 0, 10_000);
-  }
   // Through the charts, so that the table is made anew, with the default range.
   async function showView(item: string): Promise<void> {
-    await chooseMenuItem("Index Charts");
-    await chooseMenuItem(item);
+    await chooseMenuItem(driver, "Index Charts");
+    await chooseMenuItem(driver, item);
     await driver.wait(until.elementLocated(By.id("date-from")), 10_000);
   }
 

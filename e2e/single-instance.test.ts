@@ -1,24 +1,12 @@
 // Starting the program again while it runs: the later start hands over and ends, and the running
 // window comes forward.
-import { spawn } from "node:child_process";
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { describe, expect, it } from "vitest";
 
-import { eventually, run, windowsOfClass } from "./desktop";
+import { eventually, isAbove, openCoveringWindow, run, windowsOfClass } from "./desktop";
 import { programPath, programPerSuite } from "./harness";
-
-// The root's children, the top-most first.
-async function stacking(): Promise<number[]> {
-  const { out } = await run("xwininfo", ["-root", "-children"]);
-  return [...out.matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => parseInt(m[1], 16));
-}
-
-async function isAbove(upper: number, lower: number): Promise<boolean> {
-  const order = await stacking();
-  return order.indexOf(upper) !== -1 && order.indexOf(upper) < order.indexOf(lower);
-}
 
 describe("a second start", () => {
   const suite = programPerSuite();
@@ -41,16 +29,14 @@ describe("a second start", () => {
 
   it("brings the running window in front of another program's window", async () => {
     const [main] = await windowsOfClass("Vardeko");
-    const other = spawn("xmessage", ["-geometry", "1000x800+0+0", "another program"]);
+    const cover = await openCoveringWindow();
     try {
-      expect(await eventually(async () => (await windowsOfClass("Xmessage")).length === 1)).toBe(true);
-      const [cover] = await windowsOfClass("Xmessage");
-      expect(await eventually(() => isAbove(cover, main))).toBe(true);
+      expect(await eventually(() => isAbove(cover.window, main))).toBe(true);
 
       expect((await run(programPath, [], suite.home.env)).code).toBe(0);
-      expect(await eventually(() => isAbove(main, cover))).toBe(true);
+      expect(await eventually(() => isAbove(main, cover.window))).toBe(true);
     } finally {
-      other.kill();
+      cover.close();
     }
   });
 });

@@ -18,22 +18,13 @@ import {
   parseProgress,
   pathname,
   progressOf,
+  progressTexts,
+  recordProgressTexts,
   selectRows,
   waitForLog,
   waitUntilLoaded,
   type Progress,
 } from "./summary-page";
-
-// Notes every progress text the page shows, from the moment it is called.
-const recordProgressTexts = `
-  window.__progressTexts = [];
-  const note = () => {
-    const text = document.body.textContent.match(/Processing \\[.*\\] \\(\\d+\\/\\d+\\)/)?.[0];
-    if (text && window.__progressTexts.at(-1) !== text) window.__progressTexts.push(text);
-  };
-  new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
-  note();
-`;
 
 describe("the import when the program opens", () => {
   const run = homePerTest();
@@ -87,7 +78,7 @@ describe("the import when the program opens", () => {
     writeSettings(run.home, { configOnDomain: { "a.example": many, "b.example": mixed } });
     const { driver } = await run.start();
 
-    await driver.executeScript(recordProgressTexts);
+    await recordProgressTexts(driver);
     const seen: Progress[] = [];
     await driver.wait(async () => {
       const progress = await progressOf(driver);
@@ -99,7 +90,7 @@ describe("the import when the program opens", () => {
     expect(seen.length).toBeGreaterThanOrEqual(2);
     expect(seen[1].nDone).toBeGreaterThan(seen[0].nDone);
     expect(seen[0].nFiles).toBe(300);
-    const texts = await driver.executeScript<string[]>("return window.__progressTexts");
+    const texts = await progressTexts(driver);
     expect(texts.filter((text) => text.includes("[b.example]")).at(-1)).toBe("Processing [b.example] (5/5)");
     expect(texts.map((text) => parseProgress(text)!).filter((p) => p.domain === "b.example").every((p) => p.nFiles === 5)).toBe(true);
     expect(pageMessages(run.home)).toContain("[processDmarc] finished (305 reports)");

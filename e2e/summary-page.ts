@@ -40,6 +40,17 @@ export async function waitForLog(home: TempHome, message: string | RegExp, count
 
 export const pageText = (driver: WebDriver) => driver.executeScript<string>("return document.body.innerText");
 
+const pad = (n: number) => String(n).padStart(2, "0");
+
+/** A day as the page prints it, "yyyy-MM-dd" in local time. */
+export const localDay = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+
+/** Epoch seconds as the page prints a time, "yyyy-MM-dd hh:mm:ss" in local time. */
+export function localDateTime(seconds: number): string {
+  const d = new Date(seconds * 1000);
+  return `${localDay(d)} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`;
+}
+
 const PROGRESS = /Processing \[(.*)\] \((\d+)\/(\d+)\)/;
 
 export interface Progress {
@@ -71,3 +82,33 @@ export async function selectRows<T>(driver: WebDriver, query: string, values: un
   if (answer.length === 2) throw new Error(answer[1]);
   return answer[0] as T[];
 }
+
+// Runs in the page: notes every progress text the page shows from now on, also across its routes.
+const progressRecorder = `
+  window.__progressTexts = [];
+  const note = () => {
+    const text = document.body.textContent.match(/Processing \\[.*\\] \\(\\d+\\/\\d+\\)/)?.[0];
+    if (text && window.__progressTexts.at(-1) !== text) window.__progressTexts.push(text);
+  };
+  new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
+  note();
+`;
+
+/** Starts noting the progress texts the page shows, for `progressTexts`. */
+export async function recordProgressTexts(driver: WebDriver): Promise<void> {
+  await driver.executeScript(progressRecorder);
+}
+
+/** The progress texts noted since `recordProgressTexts`, each change once, in the order shown. */
+export const progressTexts = (driver: WebDriver) => driver.executeScript<string[]>("return window.__progressTexts");
+
+/** Chooses an item of the menu, which the page closes once it has taken the choice. */
+export async function chooseMenuItem(driver: WebDriver, item: string): Promise<void> {
+  await driver.findElement(By.css("div.absolute.z-20 > button")).click();
+  await driver.findElement(By.xpath(`//div[@id="menu-contents"]/button[normalize-space()=${JSON.stringify(item)}]`)).click();
+  await driver.wait(async () => (await driver.findElements(By.id("menu-pane"))).length === 0, 10_000);
+}
+
+/** The report table's lines, its heading line first, as the texts of their cells. */
+export const tableLines = (driver: WebDriver): Promise<string[][]> =>
+  driver.executeScript(`return [...document.querySelectorAll("table tr")].map((line) => [...line.children].map((cell) => cell.textContent))`);

@@ -17,6 +17,7 @@ struct DialogFilter {
 
 struct FolderDialog {
     bool can_create_folders = false;
+    bool multiple = false;
 };
 
 struct SaveDialog {
@@ -49,7 +50,7 @@ public:
 
     virtual ~DialogBackend() = default;
 
-    virtual void pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) = 0;
+    virtual void pick_folders(const std::string& window, const FolderDialog& dialog, PathsAnswer answer) = 0;
     // The answer carries the default extension already (see with_default_extension).
     virtual void pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) = 0;
     virtual void pick_files(const std::string& window, const OpenFilesDialog& dialog, PathsAnswer answer) = 0;

@@ -5,7 +5,7 @@
 //    "caller": {"window": "main", "webview": "main", "url": "app://localhost/"}}
 // "caller" stands for the web view that sends; without it the request comes from the page in "main".
 // Two more kinds of input line stand for the person in front of the window, and get no answer:
-//   {"script": {"pickFolder": "/path" | null, "pickSavePath": "/path/name" | null}}
+//   {"script": {"pickFolder": "/path" | ["/path", ...] | null, "pickSavePath": "/path/name" | null}}
 //       what the person will choose in the next folder or save dialog (null: cancel); either member
 //       may be left out; each dialog takes one answer, and one without an answer is cancelled. The
 //       save dialog adds its default extension to a name without one, as the real dialog does.

@@ -18,6 +18,13 @@ std::optional<std::string> path_or_cancel(const Json& answer) {
     return answer.get<std::string>();
 }
 
+// One path, a list of them, or null for a cancel.
+std::vector<std::string> paths_or_cancel(const Json& answer) {
+    if (answer.is_array()) return answer.get<std::vector<std::string>>();
+    auto path = path_or_cancel(answer);
+    return path ? std::vector{*path} : std::vector<std::string>{};
+}
+
 Json filters_record(const std::vector<DialogFilter>& filters) {
     Json record = Json::array();
     for (const auto& f : filters) record.push_back({{"name", f.name}, {"extensions", f.extensions}});
@@ -26,9 +33,9 @@ Json filters_record(const std::vector<DialogFilter>& filters) {
 
 }  // namespace
 
-void ScriptedDialogs::script_folder(std::optional<std::string> folder) {
+void ScriptedDialogs::script_folders(std::vector<std::string> folders) {
     std::lock_guard guard(lock_);
-    folders_.push_back(std::move(folder));
+    folders_.push_back(std::move(folders));
 }
 
 void ScriptedDialogs::script_save_path(std::optional<std::string> typed) {
@@ -42,7 +49,7 @@ void ScriptedDialogs::script_files(std::vector<std::string> files) {
 }
 
 void ScriptedDialogs::script(const Json& answers) {
-    if (answers.contains("pickFolder")) script_folder(path_or_cancel(answers.at("pickFolder")));
+    if (answers.contains("pickFolder")) script_folders(paths_or_cancel(answers.at("pickFolder")));
     if (answers.contains("pickSavePath")) script_save_path(path_or_cancel(answers.at("pickSavePath")));
     if (answers.contains("pickFiles")) script_files(answers.at("pickFiles").get<std::vector<std::string>>());
 }
@@ -60,6 +67,14 @@ std::optional<std::string> ScriptedDialogs::next(std::deque<std::optional<std::s
     return answer;
 }
 
+std::vector<std::string> ScriptedDialogs::next(std::deque<std::vector<std::string>>& answers) {
+    std::lock_guard guard(lock_);
+    if (answers.empty()) return {};
+    auto answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
 void ScriptedDialogs::record(Json dialog) {
     {
         std::lock_guard guard(lock_);
@@ -68,8 +83,9 @@ void ScriptedDialogs::record(Json dialog) {
     if (on_shown_) on_shown_(dialog);
 }
 
-void ScriptedDialogs::pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) {
-    record({{"dialog", "pickFolder"}, {"window", window}, {"canCreateFolders", dialog.can_create_folders}});
+void ScriptedDialogs::pick_folders(const std::string& window, const FolderDialog& dialog, PathsAnswer answer) {
+    record({{"dialog", "pickFolder"}, {"window", window}, {"canCreateFolders", dialog.can_create_folders},
+            {"multiple", dialog.multiple}});
     answer(next(folders_));
 }
 
@@ -83,15 +99,7 @@ void ScriptedDialogs::pick_save_path(const std::string& window, const SaveDialog
 void ScriptedDialogs::pick_files(const std::string& window, const OpenFilesDialog& dialog, PathsAnswer answer) {
     record({{"dialog", "pickFiles"}, {"window", window}, {"filters", filters_record(dialog.filters)},
             {"multiple", dialog.multiple}});
-    std::vector<std::string> files;
-    {
-        std::lock_guard guard(lock_);
-        if (!files_.empty()) {
-            files = std::move(files_.front());
-            files_.pop_front();
-        }
-    }
-    answer(std::move(files));
+    answer(next(files_));
 }
 
 void ScriptedDialogs::show_message(const std::string& window, const MessageDialog& dialog, MessageAnswer answer) {

@@ -50,21 +50,22 @@ Json path_or_null(const std::optional<std::string>& path) { return path ? Json(*
 
 
 // One path, or the list of them when several may be chosen; null when none was.
-Json chosen_files(const std::vector<std::string>& files, bool multiple) {
-    if (files.empty()) return nullptr;
-    return multiple ? Json(files) : Json(files.front());
+Json chosen_paths(const std::vector<std::string>& paths, bool multiple) {
+    if (paths.empty()) return nullptr;
+    return multiple ? Json(paths) : Json(paths.front());
 }
 
 }  // namespace
 
 // Every chosen path is granted before the page hears of it, so its next request may use it.
-void DialogService::open_folder(const Request& request, const Json& options, const Reply& reply) {
+void DialogService::open_folders(const Request& request, const Json& options, const Reply& reply) {
     const bool recursive = options.value("recursive", false);
-    host_->dialogs().pick_folder(request.caller.window, {options.value("canCreateDirectories", false)},
-                                 [host = host_, recursive, reply](std::optional<std::string> folder) {
-                                     if (folder) host->file_grants().allow_folder(*folder, recursive);
-                                     reply.ok(path_or_null(folder));
-                                 });
+    const bool multiple = options.value("multiple", false);
+    host_->dialogs().pick_folders(request.caller.window, {options.value("canCreateDirectories", false), multiple},
+                                  [host = host_, recursive, multiple, reply](std::vector<std::string> folders) {
+                                      for (const auto& folder : folders) host->file_grants().allow_folder(folder, recursive);
+                                      reply.ok(chosen_paths(folders, multiple));
+                                  });
 }
 
 void DialogService::open_files(const Request& request, const Json& options, const Reply& reply) {
@@ -72,7 +73,7 @@ void DialogService::open_files(const Request& request, const Json& options, cons
     host_->dialogs().pick_files(request.caller.window, {filters_of(options), multiple},
                                 [host = host_, multiple, reply](std::vector<std::string> files) {
                                     for (const auto& file : files) host->file_grants().allow_file(file);
-                                    reply.ok(chosen_files(files, multiple));
+                                    reply.ok(chosen_paths(files, multiple));
                                 });
 }
 
@@ -80,7 +81,7 @@ DialogService::DialogService() : Service("dialog") {
     on("open", [this](Request& request, const Reply& reply) {
         const Json options = request.args.value("options", Json::object());
         if (options.value("directory", false))
-            open_folder(request, options, reply);
+            open_folders(request, options, reply);
         else
             open_files(request, options, reply);
     });

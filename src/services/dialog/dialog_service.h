@@ -21,7 +21,7 @@ public:
     void setup(Host& host) override;
 
 private:
-    void open_folder(const Request& request, const Json& options, const Reply& reply);
+    void open_folders(const Request& request, const Json& options, const Reply& reply);
     void open_files(const Request& request, const Json& options, const Reply& reply);
 
     Host* host_ = nullptr;

@@ -94,13 +94,14 @@ GtkWidget* new_message_dialog(GtkWindow* parent, GtkMessageType type, const std:
 
 }  // namespace
 
-void GtkDialogs::pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) {
+void GtkDialogs::pick_folders(const std::string& window, const FolderDialog& dialog, PathsAnswer answer) {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         "Select Folder", window_of_(window), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), dialog.can_create_folders);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), dialog.multiple);
     // Without a folder of its own the chooser opens on its recent places, where a typed path cannot be chosen.
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
-    run_single_chooser(chooser, std::move(answer));
+    run_chooser(chooser, std::move(answer));
 }
 
 void GtkDialogs::pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) {

@@ -18,7 +18,7 @@ public:
 
     explicit GtkDialogs(WindowLookup window_of) : window_of_(std::move(window_of)) {}
 
-    void pick_folder(const std::string& window, const FolderDialog& dialog, PathAnswer answer) override;
+    void pick_folders(const std::string& window, const FolderDialog& dialog, PathsAnswer answer) override;
     void pick_save_path(const std::string& window, const SaveDialog& dialog, PathAnswer answer) override;
     void pick_files(const std::string& window, const OpenFilesDialog& dialog, PathsAnswer answer) override;
     void show_message(const std::string& window, const MessageDialog& dialog, MessageAnswer answer) override;

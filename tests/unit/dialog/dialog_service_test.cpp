@@ -31,7 +31,7 @@ std::vector<std::string> grants_at_answer(TestHost& test, const std::string& nam
 
 TEST(DialogService, PickedFolderIsGrantedWithEverythingBelowBeforeTheAnswer) {
     TestHost test = dialog_host();
-    test.dialogs().script_folder("/srv/reports");
+    test.dialogs().script_folders({"/srv/reports"});
     Json answer;
     const auto grants = grants_at_answer(
         test, "dialog|open", {{"options", {{"directory", true}, {"recursive", true}, {"canCreateDirectories", true}}}}, answer);
@@ -44,14 +44,14 @@ TEST(DialogService, PickedFolderIsGrantedWithEverythingBelowBeforeTheAnswer) {
 
 TEST(DialogService, FolderPickedWithoutRecursionGrantsItsDirectEntriesOnly) {
     TestHost test = dialog_host();
-    test.dialogs().script_folder("/srv/reports");
+    test.dialogs().script_folders({"/srv/reports"});
     test.ok("dialog|open", {{"options", {{"directory", true}, {"recursive", false}}}});
     EXPECT_EQ(test.host().file_grants().allowed(), (std::vector<std::string>{"/srv/reports", "/srv/reports/*"}));
 }
 
 TEST(DialogService, CancelledFileDialogsAnswerNullAndGrantNothing) {
     TestHost test = dialog_host();
-    test.dialogs().script_folder(std::nullopt);
+    test.dialogs().script_folders({});
     EXPECT_EQ(test.ok("dialog|open", {{"options", {{"directory", true}, {"recursive", true}}}}), nullptr);
     // Nothing scripted: as if the person cancelled.
     EXPECT_EQ(test.ok("dialog|save", {{"options", {{"filters", {kCsvFilter}}}}}), nullptr);
@@ -59,32 +59,50 @@ TEST(DialogService, CancelledFileDialogsAnswerNullAndGrantNothing) {
     EXPECT_EQ(test.dialogs().shown().size(), 2u);
 }
 
-TEST(DialogService, FilesPickedInTheOpenDialogAreGrantedOneByOneBeforeTheAnswer) {
+TEST(DialogService, PathsChosenInTheOpenDialogAreGrantedOneByOneBeforeTheAnswer) {
+    using Paths = std::vector<std::string>;
     struct Case {
+        bool directory;
         bool multiple;
-        std::vector<std::string> picked;
+        Paths picked;
         Json answer;
+        Paths grants;
     };
     const std::vector<Case> cases = {
-        {false, {"/srv/in/a.xml"}, "/srv/in/a.xml"},
-        {true, {"/srv/in/a.xml", "/srv/other/b.gz"}, Json::array({"/srv/in/a.xml", "/srv/other/b.gz"})},
-        {true, {}, nullptr},
-        {false, {}, nullptr},
+        {false, false, {"/srv/in/a.xml"}, "/srv/in/a.xml", {"/srv/in/a.xml"}},
+        {false, true, {"/srv/in/a.xml", "/srv/other/b.gz"}, Json::array({"/srv/in/a.xml", "/srv/other/b.gz"}),
+         {"/srv/in/a.xml", "/srv/other/b.gz"}},
+        {false, true, {}, nullptr, {}},
+        {false, false, {}, nullptr, {}},
+        {true, true, {"/srv/in", "/mnt/reports"}, Json::array({"/srv/in", "/mnt/reports"}),
+         {"/srv/in", "/srv/in/**", "/mnt/reports", "/mnt/reports/**"}},
+        {true, true, {"/srv/in"}, Json::array({"/srv/in"}), {"/srv/in", "/srv/in/**"}},
+        {true, true, {}, nullptr, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer.dump());
+        SCOPED_TRACE((c.directory ? "folders " : "files ") + c.answer.dump());
         TestHost test = dialog_host();
-        test.dialogs().script_files(c.picked);
+        if (c.directory) {
+            test.dialogs().script_folders(c.picked);
+        } else {
+            test.dialogs().script_files(c.picked);
+        }
         Json answer;
-        const auto grants = grants_at_answer(
-            test, "dialog|open", {{"options", {{"directory", false}, {"multiple", c.multiple}, {"filters", {kCsvFilter}}}}},
-            answer);
+        const auto grants = grants_at_answer(test, "dialog|open",
+                                             {{"options",
+                                               {{"directory", c.directory},
+                                                {"multiple", c.multiple},
+                                                {"recursive", true},
+                                                {"filters", {kCsvFilter}}}}},
+                                             answer);
         EXPECT_EQ(answer, c.answer);
-        EXPECT_EQ(grants, c.picked);
+        EXPECT_EQ(grants, c.grants);
         const Json shown = test.dialogs().shown().at(0);
-        EXPECT_EQ(shown.at("dialog"), "pickFiles");
+        EXPECT_EQ(shown.at("dialog"), c.directory ? "pickFolder" : "pickFiles");
         EXPECT_EQ(shown.at("multiple"), c.multiple);
-        EXPECT_EQ(shown.at("filters"), Json::array({kCsvFilter}));
+        if (!c.directory) {
+            EXPECT_EQ(shown.at("filters"), Json::array({kCsvFilter}));
+        }
     }
 }
 

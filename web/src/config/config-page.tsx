@@ -3,7 +3,7 @@
 import { createMemo, createSignal, onCleanup, onMount, Show, useContext } from "solid-js";
 
 import { ConfigContext, type ConfigContextValue } from "../foundation/config-context";
-import { domainOf } from "../foundation/configuration";
+import { storedConfig } from "../foundation/configuration";
 import { DomainConfigUtil } from "../foundation/domain-config";
 import { I18nContext } from "../foundation/i18n-context";
 import { Log } from "../foundation/log";
@@ -46,7 +46,7 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
   const beginAdding = () => change({ adding: true, editedConfig: DomainConfigUtil.makeDefault() });
 
   const chooseDomain = (name: string) => {
-    const stored = domainOf(domains(), name);
+    const stored = storedConfig(domains(), name);
     if (stored) change({ currentDomain: name, editedConfig: DomainConfigUtil.duplicate(stored) });
   };
 

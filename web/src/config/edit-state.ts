@@ -1,5 +1,5 @@
 // What the configuration page derives from its form and the stored domains: the mode and what may be saved.
-import { domainOf, type DomainMap } from "../foundation/configuration";
+import { storedConfig, type DomainMap } from "../foundation/configuration";
 import { DomainConfigUtil, type DomainConfig } from "../foundation/domain-config";
 
 export interface EditState {
@@ -28,13 +28,13 @@ export function usedElsewhere(domains: DomainMap, currentDomain: string, path: s
 
 export function modeOf(domains: DomainMap, state: EditState): EditMode {
   if (state.adding) return "adding";
-  const stored = domainOf(domains, state.currentDomain);
+  const stored = storedConfig(domains, state.currentDomain);
   return stored && !DomainConfigUtil.areSame(state.editedConfig, stored) ? "modified" : "viewing";
 }
 
 export function canSave(domains: DomainMap, state: EditState): boolean {
   const { adding, currentDomain, editedConfig } = state;
-  if (adding && (currentDomain === "" || domainOf(domains, currentDomain))) return false;
+  if (adding && (currentDomain === "" || storedConfig(domains, currentDomain))) return false;
   if (!DomainConfigUtil.isLegitDomainConfig(editedConfig)) return false;
   return !usedElsewhere(domains, currentDomain, editedConfig.pathSource) && !usedElsewhere(domains, currentDomain, editedConfig.pathProcessed);
 }
@@ -46,6 +46,6 @@ export function canSave(domains: DomainMap, state: EditState): boolean {
 export function resetState(domains: DomainMap, state: EditState): EditState {
   const names = Object.keys(domains);
   if (names.length === 0) return { ...state, adding: false };
-  const currentDomain = domainOf(domains, state.currentDomain) ? state.currentDomain : names[0];
+  const currentDomain = storedConfig(domains, state.currentDomain) ? state.currentDomain : names[0];
   return { adding: false, currentDomain, editedConfig: DomainConfigUtil.duplicate(domains[currentDomain]) };
 }

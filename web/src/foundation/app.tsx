@@ -1,6 +1,6 @@
 // The page's root: the page-wide providers, the routes, and the start of the page.
 import { Route, Router } from "@solidjs/router";
-import { onMount } from "solid-js";
+import { onMount, type Component } from "solid-js";
 
 import { ConfigPage } from "../config/config-page";
 import { summaryPage } from "../summary/summary-page";
@@ -11,15 +11,18 @@ import { startPage } from "./page-lifecycle";
 import { procedureRegistry, ProcedureRegistryProvider } from "./procedure-registry";
 import { Util } from "./util";
 
-/** "/" and "/config", and every other path to "Not found"; links are followed without a reload. */
+/** The paths the router knows: "*paramName" takes every other path, binding it to a parameter no page reads. */
+export type RoutePath = "/" | "/config" | "*paramName";
+
+const ROUTES: readonly (readonly [RoutePath, Component])[] = [
+  ["/", summaryPage],
+  ["/config", ConfigPage],
+  ["*paramName", NotFoundPage],
+];
+
+/** Links inside the pages are followed without a reload. */
 export function AppRoutes() {
-  return (
-    <Router>
-      <Route path="/" component={summaryPage} />
-      <Route path="/config" component={ConfigPage} />
-      <Route path="*paramName" component={NotFoundPage} />
-    </Router>
-  );
+  return <Router>{ROUTES.map(([path, component]) => <Route path={path} component={component} />)}</Router>;
 }
 
 export function App() {

@@ -27,8 +27,8 @@ export function makeDomainMap(entries: Iterable<[string, DomainConfig]> = []): D
   return domains;
 }
 
-/** The entry of that name; never a member that every object inherits. */
-export function domainOf(domains: DomainMap, name: string): DomainConfig | undefined {
+/** The domain stored under that name, if any; never a member that every object inherits. */
+export function storedConfig(domains: DomainMap, name: string): DomainConfig | undefined {
   return Object.hasOwn(domains, name) ? domains[name] : undefined;
 }
 

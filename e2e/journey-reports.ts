@@ -1,0 +1,91 @@
+// Report files as receivers send them to a monitored domain: one report a day over the last days,
+// plain, gzip-compressed or zipped in turn, and named the way receivers name them.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { gzipSync } from "node:zlib";
+
+import { makeZip } from "../web/test/zip-writer";
+import { localMidnight } from "./charts-fixture";
+
+export interface MonitoredDomain {
+  name: string;
+  /** The domain's own sending servers, one per line. */
+  serverAddresses: string;
+}
+
+/** What one generated report says, as the report tables show it. */
+export interface SentReport {
+  fileName: string;
+  org: string;
+  /** Epoch seconds of the report's period. */
+  begin: number;
+  end: number;
+  own: { ip: string; count: number };
+  other: { ip: string; count: number };
+}
+
+const ORGS = ["google.com", "outlook.com", "mail.receiver.example"];
+const KINDS = [".xml", ".xml.gz", ".zip"] as const;
+
+const authResults = (domain: string, result: string) =>
+  `<auth_results><dkim><domain>${domain}</domain><result>${result}</result></dkim>` +
+  `<spf><domain>${domain}</domain><result>${result}</result></spf></auth_results>`;
+
+// Mail from one of the domain's servers passes; the other sender fails and is rejected.
+function recordXml(domain: string, ip: string, count: number, passes: boolean): string {
+  const [disposition, result] = passes ? ["none", "pass"] : ["reject", "fail"];
+  return (
+    `<record><row><source_ip>${ip}</source_ip><count>${count}</count><policy_evaluated>` +
+    `<disposition>${disposition}</disposition><dkim>${result}</dkim><spf>${result}</spf></policy_evaluated></row>` +
+    `<identifiers><header_from>${domain}</header_from></identifiers>` +
+    authResults(passes ? domain : "sender.example", result) +
+    "</record>"
+  );
+}
+
+function reportXml(domain: string, id: string, report: SentReport): string {
+  return (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<feedback><report_metadata>' +
+    `<org_name>${report.org}</org_name><email>noreply-dmarc@${report.org}</email><report_id>${id}</report_id>` +
+    `<date_range><begin>${report.begin}</begin><end>${report.end}</end></date_range></report_metadata>` +
+    `<policy_published><domain>${domain}</domain><adkim>r</adkim><aspf>r</aspf><p>reject</p><sp>reject</sp>` +
+    "<pct>100</pct></policy_published>" +
+    recordXml(domain, report.own.ip, report.own.count, true) +
+    recordXml(domain, report.other.ip, report.other.count, false) +
+    "</feedback>"
+  );
+}
+
+function fileContent(name: string, xml: string): string | Uint8Array {
+  if (name.endsWith(".gz")) return gzipSync(xml);
+  if (name.endsWith(".zip")) return makeZip([{ name: name.replace(/\.zip$/, ".xml"), content: xml }]);
+  return xml;
+}
+
+/**
+ * Writes one report for each of the `days` days before today into `folder`, each covering 01:00 to
+ * 23:00 local time of its day; gives what they say, the most recent first.
+ */
+export function writeDailyReports(folder: string, domain: MonitoredDomain, days: number): SentReport[] {
+  const [ownServer] = domain.serverAddresses.split("\n");
+  return Array.from({ length: days }, (_, n) => {
+    const begin = localMidnight(n + 1).getTime() / 1000 + 3600;
+    const end = begin + 22 * 3600;
+    const org = ORGS[n % ORGS.length];
+    const report: SentReport = {
+      fileName: `${org}!${domain.name}!${begin}!${end}${KINDS[n % KINDS.length]}`,
+      org,
+      begin,
+      end,
+      own: { ip: ownServer, count: n + 1 },
+      other: { ip: `203.0.113.${n + 1}`, count: 10 + n },
+    };
+    writeFileSync(join(folder, report.fileName), fileContent(report.fileName, reportXml(domain.name, `${domain.name}-${n}`, report)));
+    return report;
+  });
+}
+
+/** A report file cut short in the middle of its first record, as an interrupted download leaves it. */
+export function writeBrokenReport(folder: string, name: string): void {
+  writeFileSync(join(folder, name), '<?xml version="1.0" encoding="UTF-8"?>\n<feedback><report_metadata><org_name>cut');
+}
