@@ -50,11 +50,15 @@ const watch = `
   // The channel is placed read-only; it can only be redefined.
   Object.defineProperty(window, "__VARDEKO_INVOKE__", {
     configurable: true,
-    value: (name, ...rest) => {
-      const answer = invoke(name, ...rest);
+    value: (name, args, ...rest) => {
+      const answer = invoke(name, args, ...rest);
       if (name === "sql|select" && !times.sent) {
         times.sent = performance.now();
-        answer.then(() => (times.answered = performance.now()));
+        window.__chartRead = { args: JSON.parse(args) };
+        answer.then((rows) => {
+          times.answered = performance.now();
+          window.__chartRead.rows = rows;
+        });
       }
       return answer;
     },
@@ -71,6 +75,39 @@ const watch = `
     return fill.apply(this, args);
   };
 `;
+
+// Runs in the page after the charts are drawn: the steps of the read, each on its own. SQLite's run of
+// the page's query with every row visited but only a count answered; the answer's bytes (written to
+// a file first) through the channel as raw bytes; JSON.parse of them in the page.
+const stepsScript = `
+  const [path, done] = arguments;
+  const send = window.__VARDEKO_INVOKE__;
+  const { args, rows } = window.__chartRead;
+  const bytes = new TextEncoder().encode(JSON.stringify(rows));
+  window.__chartRead = undefined;
+  const headers = JSON.stringify({ path: encodeURIComponent(path), options: "{}" });
+  const visited = "SELECT count(*) AS n, sum(length(file_name) + length(results_spf_json)) AS s FROM (" + args.query + ")";
+  const timed = async (step) => {
+    const start = performance.now();
+    await step();
+    return performance.now() - start;
+  };
+  (async () => {
+    await send("fs|write_text_file", "{}", headers, bytes);
+    const sqlite = await timed(() => send("sql|select", JSON.stringify({ ...args, query: visited })));
+    let read;
+    const channel = await timed(async () => (read = await send("fs|read_file", JSON.stringify({ path }))));
+    const parse = await timed(() => JSON.parse(new TextDecoder().decode(read)));
+    return { bytes: bytes.length, sqlite, channel, parse };
+  })().then(done, (error) => done(String(error)));
+`;
+
+interface Steps {
+  bytes: number;
+  sqlite: number;
+  channel: number;
+  parse: number;
+}
 
 // The user's choice of days, as the select reports it to the page.
 function chooseDays(driver: WebDriver, days: number): Promise<void> {
@@ -89,7 +126,7 @@ interface Times {
   redrawn: number[];
 }
 
-async function measure(rows: number): Promise<Times> {
+async function measure(rows: number): Promise<Times & { steps: Steps }> {
   const home = makeTempHome();
   prepareDomain(home, []);
   const program = await startProgram(home);
@@ -106,8 +143,10 @@ async function measure(rows: number): Promise<Times> {
     await driver.wait(async () => (await times()).drawn.length === 3, 120_000);
     await chooseDays(driver, 30);
     await driver.wait(async () => (await times()).redrawn.length === 3, 60_000);
-    // Awaited here: the program ends in `finally`.
-    return await times();
+    const measured = await times();
+    const steps: Steps | string = await driver.executeAsyncScript(stepsScript, `${home.path}/answer.json`);
+    if (typeof steps === "string") throw new Error(steps);
+    return { ...measured, steps };
   } finally {
     await program.quit();
     home.remove();
@@ -117,7 +156,7 @@ async function measure(rows: number): Promise<Times> {
 it("summary charts from the read of stored rows", async () => {
   const totals: number[] = [];
   for (const rows of [10_000, 100_000]) {
-    const { sent, answered, drawn, lowered, redrawn } = await measure(rows);
+    const { sent, answered, drawn, lowered, redrawn, steps } = await measure(rows);
     const done = Math.max(...drawn);
     totals.push(done - sent);
     const ms = (from: number, to: number) => `${(to - from).toFixed(0)} ms`;
@@ -125,6 +164,11 @@ it("summary charts from the read of stored rows", async () => {
       `charts of ${rows.toLocaleString("en")} record rows: ${ms(sent, done)} from the read to the three charts drawn ` +
         `(goal < 1000 ms): rows in the page ${ms(sent, answered)}, counting and drawing ${ms(answered, done)}; ` +
         `drawing alone, after lowering the days: ${ms(lowered, Math.max(...redrawn))}`,
+    );
+    console.log(
+      `  steps of that read, each on its own afterwards: SQLite visiting the rows ${ms(0, steps.sqlite)}, ` +
+        `a file of the answer's ${(steps.bytes / 1e6).toFixed(1)} MB read through the channel as bytes ${ms(0, steps.channel)}, ` +
+        `JSON.parse of them in the page ${ms(0, steps.parse)}`,
     );
   }
   console.log(`growth from 10,000 to 100,000 rows: ${(totals[1] / totals[0]).toFixed(1)} times the time`);

@@ -50,6 +50,33 @@ describe("the request channel", () => {
     expect(answer).toMatch(failure);
   });
 
+  // Answers of many megabytes arrive in many reads of the socket; a small answer sent beside them still comes.
+  it("carries large answers whole beside small ones", async () => {
+    const answer = await suite.driver.executeAsyncScript(`
+      const [folder, rows, done] = arguments;
+      const send = window.__VARDEKO_INVOKE__;
+      const path = folder + "/large.bin";
+      const bytes = new Uint8Array(8 * 1024 * 1024 + 5).map((_, i) => (i * 7) % 251);
+      const headers = JSON.stringify({ path: encodeURIComponent(path), options: "{}" });
+      send("fs|write_text_file", "{}", headers, bytes)
+        .then(() => send("sql|load", JSON.stringify({ db: "sqlite:vardeko.db" })))
+        .then((db) => Promise.all([
+          send("fs|read_file", JSON.stringify({ path })),
+          send("sql|select", JSON.stringify({ db, query: rows, values: [] })),
+          send("app|version", "{}"),
+        ]))
+        .then(([read, selected, version]) => done({
+          bytesEqual: read.length === bytes.length && read.every((byte, i) => byte === bytes[i]),
+          rows: selected.length,
+          rowsEqual: selected.every((row, i) => row.i === i + 1 && row.t === 'grüße "' + (i + 1) + '"'),
+          keys: Object.keys(selected[0]),
+          version,
+        }), (e) => done(String(e)));
+    `, suite.home.path, `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+      SELECT i, 'grüße "' || i || '"' AS t FROM n`);
+    expect(answer).toEqual({ bytesEqual: true, rows: 100_000, rowsEqual: true, keys: ["i", "t"], version: "1.0.1" });
+  });
+
   it("answers, and runs the code after each answer, while the page has replaced the event functions", async () => {
     const answer = await suite.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];

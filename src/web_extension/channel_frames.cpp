@@ -1,6 +1,9 @@
 #include "web_extension/channel_frames.h"
 
 #include <cstring>
+#include <utility>
+
+#include "platform/huge_pages.h"
 
 namespace vardeko::channel {
 
@@ -16,8 +19,9 @@ public:
         u32(static_cast<std::uint32_t>(value.size()));
         raw(value.data(), value.size());
     }
-    Bytes finish() {
-        const auto size = static_cast<std::uint32_t>(out_.size() - sizeof(std::uint32_t));
+    // following: bytes of the frame that are written after these.
+    Bytes finish(std::size_t following = 0) {
+        const auto size = static_cast<std::uint32_t>(out_.size() - sizeof(std::uint32_t) + following);
         std::memcpy(out_.data(), &size, sizeof size);
         return std::move(out_);
     }
@@ -50,6 +54,14 @@ public:
         std::uint32_t size = 0;
         if (!u32(size) || left() < size) return false;
         value.assign(in_.begin() + at_, in_.begin() + at_ + size);
+        at_ += size;
+        return true;
+    }
+    // A text that is left where it lies: only its place is read.
+    bool text_at(std::size_t& at) {
+        std::uint32_t size = 0;
+        if (!u32(size) || left() < size) return false;
+        at = at_;
         at_ += size;
         return true;
     }
@@ -87,11 +99,17 @@ Bytes encode(const RequestFrame& request) {
 }
 
 Bytes encode_answer(std::uint32_t id, AnswerKind kind, std::string_view data) {
+    Bytes frame = encode_answer_head(id, kind, data.size());
+    frame.insert(frame.end(), data.begin(), data.end());
+    return frame;
+}
+
+Bytes encode_answer_head(std::uint32_t id, AnswerKind kind, std::size_t data_size) {
     Writer writer;
     writer.u32(id);
     writer.u8(static_cast<std::uint8_t>(kind));
-    writer.text(data);
-    return writer.finish();
+    writer.u32(static_cast<std::uint32_t>(data_size));
+    return writer.finish(data_size);
 }
 
 std::optional<RequestFrame> decode_request(const Bytes& payload) {
@@ -103,13 +121,14 @@ std::optional<RequestFrame> decode_request(const Bytes& payload) {
     return std::nullopt;
 }
 
-std::optional<AnswerFrame> decode_answer(const Bytes& payload) {
+std::optional<AnswerFrame> decode_answer(Bytes payload) {
     Reader reader(payload);
     AnswerFrame answer;
     std::uint8_t kind = 0;
     if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Event) &&
-        reader.text(answer.data) && reader.done()) {
+        reader.text_at(answer.data_at) && reader.done()) {
         answer.kind = static_cast<AnswerKind>(kind);
+        answer.payload = std::move(payload);
         return answer;
     }
     return std::nullopt;
@@ -123,6 +142,13 @@ void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
         start_ = 0;
     }
     buffer_.insert(buffer_.end(), data, data + size);
+    // Room for the whole frame at once, so that a large one grows the buffer once, in huge pages.
+    std::uint32_t frame = 0;
+    if (buffer_.size() >= sizeof frame) {
+        std::memcpy(&frame, buffer_.data(), sizeof frame);
+        if (frame <= kMaxFrame && buffer_.capacity() < sizeof frame + frame)
+            buffer_ = larger_buffer(buffer_, sizeof frame + frame);
+    }
 }
 
 std::optional<Bytes> FrameReader::next() {
@@ -134,6 +160,11 @@ std::optional<Bytes> FrameReader::next() {
         return std::nullopt;
     }
     if (buffer_.size() - start_ - sizeof size < size) return std::nullopt;
+    if (start_ == 0 && buffer_.size() == sizeof size + size) {
+        Bytes payload = std::exchange(buffer_, {});
+        payload.erase(payload.begin(), payload.begin() + sizeof size);
+        return payload;
+    }
     const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + sizeof size);
     Bytes payload(begin, begin + size);
     start_ += sizeof size + size;

@@ -37,25 +37,35 @@ struct RequestFrame {
 // {"handler": <the callback's number>, "event": <the event>}, and no request number.
 enum class AnswerKind : std::uint8_t { Json = 0, Bytes = 1, Failure = 2, Event = 3 };
 
+// An answer keeps the payload it came in, so that a large one is not copied to be read.
 struct AnswerFrame {
     std::uint32_t id = 0;
     AnswerKind kind = AnswerKind::Json;
-    std::string data;  // JSON text, raw bytes or the failure text
+    Bytes payload;
+    std::size_t data_at = 0;
+
+    // The JSON text, raw bytes or the failure text.
+    std::string_view data() const {
+        return {reinterpret_cast<const char*>(payload.data()) + data_at, payload.size() - data_at};
+    }
 };
 
 // Each gives a whole frame, length prefix included, ready to be written.
 Bytes encode(const RequestFrame& request);
 Bytes encode_answer(std::uint32_t id, AnswerKind kind, std::string_view data);
+// The answer frame's bytes before its data of that size: a large answer is written without a copy.
+Bytes encode_answer_head(std::uint32_t id, AnswerKind kind, std::size_t data_size);
 
 // Nothing when the payload is not a well-formed frame of its kind.
 std::optional<RequestFrame> decode_request(const Bytes& payload);
-std::optional<AnswerFrame> decode_answer(const Bytes& payload);
+std::optional<AnswerFrame> decode_answer(Bytes payload);
 
 // Collects what arrives on the socket and cuts it into frame payloads.
 class FrameReader {
 public:
     void feed(const std::uint8_t* data, std::size_t size);
-    // The next whole payload, if one has arrived.
+    // The next whole payload, if one has arrived. A frame that filled the buffer alone is handed
+    // out without a copy.
     std::optional<Bytes> next();
     // A frame announced a size above kMaxFrame; nothing more is read.
     bool broken() const { return broken_; }

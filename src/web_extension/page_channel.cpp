@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace vardeko::channel {
@@ -36,6 +37,29 @@ std::optional<Bytes> bytes_of(JSCValue* value) {
         return std::nullopt;
     }
     return Bytes(data, data + size);
+}
+
+// A JS string of UTF-8 text, which needs no terminating NUL.
+JSCValue* string_of(JSCContext* context, std::string_view text) {
+    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return value;
+}
+
+// The value of a JSON text; null when it is no JSON. JSON.parse of a JS string: the engine takes
+// an ASCII text as it is, where a value made from JSON text first widens all of it to UTF-16.
+JSCValue* parse_json(JSCContext* context, std::string_view json) {
+    JSCValue* text = string_of(context, json);
+    JSCValue* parser = jsc_context_get_value(context, "JSON");
+    jsc_context_clear_exception(context);  // the one looked at below is this call's own
+    JSCValue* value = jsc_value_object_invoke_method(parser, "parse", JSC_TYPE_VALUE, text, G_TYPE_NONE);
+    g_object_unref(parser);
+    g_object_unref(text);
+    if (jsc_context_get_exception(context) == nullptr) return value;
+    jsc_context_clear_exception(context);
+    if (value != nullptr) g_object_unref(value);
+    return nullptr;
 }
 
 void call(JSCValue* function, JSCValue* argument) {
@@ -203,7 +227,7 @@ void PageChannel::read_answers() {
         if (n < 0 && errno == EINTR) continue;
         const bool ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
         while (auto payload = incoming_.next()) {
-            if (auto answer = decode_answer(*payload)) ready_.push_back(std::move(*answer));
+            if (auto answer = decode_answer(std::move(*payload))) ready_.push_back(std::move(*answer));
         }
         deliver_ready();
         // Removing the watch from inside its own callback is allowed: the source is destroyed.
@@ -232,9 +256,8 @@ void PageChannel::settle(const AnswerFrame& answer) {
     JSCValue* value = nullptr;
     switch (answer.kind) {
     case AnswerKind::Json:
-        value = jsc_value_new_from_json(context, answer.data.c_str());
+        value = parse_json(context, answer.data());
         if (value == nullptr) {
-            jsc_context_clear_exception(context);
             value = jsc_value_new_string(context, "malformed answer from the host");
             call(waiting.reject, value);
             g_object_unref(value);
@@ -244,13 +267,14 @@ void PageChannel::settle(const AnswerFrame& answer) {
         }
         break;
     case AnswerKind::Bytes: {
-        value = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, answer.data.size());
-        if (!answer.data.empty()) std::memcpy(jsc_value_typed_array_get_data(value, nullptr), answer.data.data(), answer.data.size());
+        const auto data = answer.data();
+        value = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, data.size());
+        if (!data.empty()) std::memcpy(jsc_value_typed_array_get_data(value, nullptr), data.data(), data.size());
         break;
     }
     case AnswerKind::Failure:
     case AnswerKind::Event:  // not reached: no request waits for an event
-        value = jsc_value_new_string(context, answer.data.c_str());
+        value = string_of(context, answer.data());
         break;
     }
     call(answer.kind == AnswerKind::Failure ? waiting.reject : waiting.resolve, value);
@@ -261,7 +285,7 @@ void PageChannel::settle(const AnswerFrame& answer) {
 
 void PageChannel::call_back(const AnswerFrame& event) {
     if (context_ == nullptr) return;
-    JSCValue* message = jsc_value_new_from_json(context_, event.data.c_str());
+    JSCValue* message = parse_json(context_, event.data());
     JSCValue* callbacks = jsc_context_get_value(context_, "__VARDEKO_CALLBACKS__");
     if (message != nullptr && jsc_value_is_object(message) && jsc_value_is_object(callbacks)) {
         JSCValue* handler = jsc_value_object_get_property(message, "handler");

@@ -64,8 +64,19 @@ void SqlService::load(const std::string& address, const Reply& reply) {
     }
 }
 
+// A file request that wrote, moved or replaced an open database or its journal would corrupt it
+// under the connection, and the configuration folder lies inside the profile the page may change.
+void SqlService::protect_database_files(const std::filesystem::path& file) const {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path companion = file;
+        companion += suffix;
+        host_->file_grants().protect_file(companion);
+    }
+}
+
 std::shared_ptr<DatabaseQueue> SqlService::open_database(const std::string& address) {
     const auto file = database_file(address, host_->folders().app_config);
+    protect_database_files(file);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) SqliteConnection::create_file(file);
     auto connection = std::make_unique<SqliteConnection>(file);

@@ -2,6 +2,7 @@
 // The page's access to its SQLite databases: "load" opens one by its address (applying the
 // migrations registered for it), "execute" and "select" run statements on it, "close" closes it.
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,7 @@ private:
     void load(const std::string& address, const Reply& reply);
     // Opens, makes and migrates the database; called with opening_ held.
     std::shared_ptr<DatabaseQueue> open_database(const std::string& address);
+    void protect_database_files(const std::filesystem::path& file) const;
     void queue_query(const Request& request, const Reply& reply, Run run) const;
     void close(const Request& request, const Reply& reply) const;
     std::shared_ptr<DatabaseQueue> find(const std::string& address) const;

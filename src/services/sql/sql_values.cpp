@@ -1,11 +1,8 @@
 #include "services/sql/sql_values.h"
 
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <string_view>
-
-#include "shell/utf8.h"
 
 namespace vardeko {
 
@@ -40,30 +37,6 @@ void bind_value(Statement& statement, int index, const Json& value) {
     }
 }
 
-Json read_value(const Statement& statement, int column) {
-    sqlite3_stmt* stmt = statement.get();
-    switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(stmt, column);
-        case SQLITE_FLOAT: {
-            const double value = sqlite3_column_double(stmt, column);
-            return std::isfinite(value) ? Json(value) : Json(nullptr);
-        }
-        case SQLITE_TEXT: {
-            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            const std::string_view text(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-            return is_valid_utf8(text) ? Json(std::string(text)) : Json(nullptr);
-        }
-        case SQLITE_BLOB: {
-            Json bytes = Json::array();
-            for (std::uint8_t byte : statement.column_blob(column)) bytes.push_back(byte);
-            return bytes;
-        }
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 void bind_values(Statement& statement, const Json& values, std::size_t& plain_used) {
@@ -81,15 +54,6 @@ void bind_values(Statement& statement, const Json& values, std::size_t& plain_us
         }
         if (number <= values.size()) bind_value(statement, index, values[number - 1]);
     }
-}
-
-nlohmann::ordered_json read_row(const Statement& statement) {
-    sqlite3_stmt* stmt = statement.get();
-    // A repeated column name keeps its first place and takes the later value.
-    nlohmann::ordered_json row = nlohmann::ordered_json::object();
-    const int columns = sqlite3_column_count(stmt);
-    for (int column = 0; column < columns; ++column) row[sqlite3_column_name(stmt, column)] = read_value(statement, column);
-    return row;
 }
 
 }  // namespace vardeko

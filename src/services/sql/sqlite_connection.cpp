@@ -1,5 +1,6 @@
 #include "services/sql/sqlite_connection.h"
 
+#include "services/sql/rows_text.h"
 #include "services/sql/sql_values.h"
 
 namespace vardeko {
@@ -43,7 +44,10 @@ void SqliteConnection::create_file(const std::filesystem::path& file) {
     exec_on(handle.get(), "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ");
 }
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file) : db_(open_handle(file, SQLITE_OPEN_READWRITE)) {
+// Without SQLite's own locking, which takes a lock for every value read: the connection's queue
+// lets only one thread at a time use it.
+SqliteConnection::SqliteConnection(const std::filesystem::path& file)
+    : db_(open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) {
     sqlite3_set_authorizer(db_.get(), refuse_other_files, nullptr);
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     exec_on(db_.get(), kForeignKeysOn);
@@ -69,10 +73,10 @@ Outcome SqliteConnection::execute(const std::string& query, const Json& values) 
 }
 
 Outcome SqliteConnection::select(const std::string& query, const Json& values) {
-    // Written as text: the host's JSON objects sort their members, a row keeps its column order.
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    run(query, values, [&rows](const Statement& statement) { rows.push_back(read_row(statement)); });
-    return JsonText{rows.dump(-1, ' ', false, Json::error_handler_t::replace)};
+    // Written straight as text: the host's JSON objects sort their members, a row keeps its column order.
+    RowsText rows;
+    run(query, values, [&rows](const Statement& statement) { rows.add(statement); });
+    return JsonText{std::move(rows).finish()};
 }
 
 bool SqliteConnection::answers() {

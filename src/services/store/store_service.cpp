@@ -148,7 +148,9 @@ StoreService::Store& StoreService::store(ResourceId id) {
 
 ResourceId StoreService::open(const fs::path& path) {
     if (auto it = ids_by_path_.find(path); it != ids_by_path_.end()) return it->second;
-    // Only this process writes the file, and not before the store is open.
+    // Only this process writes the file, and not before the store is open; from then on no file
+    // request may write, move or replace it behind the store's back.
+    host_->file_grants().protect_file(path);
     remove_unfinished_replacements(path);
     Json entries = first_entries(path);
     const ResourceId id = host_->resources().add([this](ResourceId id) { thread_.post([this, id] { close(id); }); });

@@ -1,8 +1,10 @@
 #include "shell/gtk/channel_connection.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -16,14 +18,31 @@ using channel::AnswerKind;
 // A page that takes no answer for this long has hung; its connection is dropped.
 constexpr int kSendTimeoutSeconds = 10;
 
+// What may be on its way before the writer waits for the page to read: a large answer then wakes the
+// page's process a few times instead of once per default socket buffer (about 200 KB), each wake-up
+// a wait for the scheduler on a busy machine. The system caps it (net.core.wmem_max).
+constexpr int kSendBufferBytes = 4 * 1024 * 1024;
+
 // Room for the frame's own numbers beside the data.
 constexpr std::size_t kMaxAnswerData = channel::kMaxFrame - 64;
+
+// Drops what the socket took from the front of the parts.
+template <std::size_t N>
+void drop_written(iovec (&parts)[N], std::size_t written) {
+    for (auto& part : parts) {
+        const std::size_t taken = std::min(written, part.iov_len);
+        part.iov_base = static_cast<char*>(part.iov_base) + taken;
+        part.iov_len -= taken;
+        written -= taken;
+    }
+}
 
 }  // namespace
 
 ChannelConnection::ChannelConnection(int fd) : fd_(fd) {
     const timeval timeout{kSendTimeoutSeconds, 0};
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
 }
 
 ChannelConnection::~ChannelConnection() { ::close(fd_); }
@@ -49,12 +68,12 @@ void ChannelConnection::answer(std::uint32_t id, const Outcome& outcome) {
         kind = AnswerKind::Failure;
         data = "the answer is too large for the request channel";
     }
-    send(channel::encode_answer(id, kind, data));
+    send(channel::encode_answer_head(id, kind, data.size()), data);
 }
 
 void ChannelConnection::event(std::string_view message) {
     // An event too large for a frame cannot be told apart from a broken host: it is dropped.
-    if (message.size() <= kMaxAnswerData) send(channel::encode_answer(0, AnswerKind::Event, message));
+    if (message.size() <= kMaxAnswerData) send(channel::encode_answer_head(0, AnswerKind::Event, message.size()), message);
 }
 
 void ChannelConnection::shut() {
@@ -63,13 +82,17 @@ void ChannelConnection::shut() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
-void ChannelConnection::send(const channel::Bytes& frame) {
+void ChannelConnection::send(const channel::Bytes& head, std::string_view data) {
     std::lock_guard guard(write_lock_);
-    std::size_t sent = 0;
-    while (!closed_ && sent < frame.size()) {
-        const ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    iovec parts[] = {{const_cast<std::uint8_t*>(head.data()), head.size()},
+                     {const_cast<char*>(data.data()), data.size()}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    while (!closed_ && parts[0].iov_len + parts[1].iov_len > 0) {
+        const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
         if (n > 0) {
-            sent += static_cast<std::size_t>(n);
+            drop_written(parts, static_cast<std::size_t>(n));
         } else if (n < 0 && errno != EINTR) {
             // Gone, or hung past the time-out: the page cannot take answers any more.
             closed_ = true;

@@ -28,7 +28,8 @@ public:
     void shut();
 
 private:
-    void send(const channel::Bytes& frame);
+    // The frame's head and its data, written one after the other without joining them first.
+    void send(const channel::Bytes& head, std::string_view data);
 
     const int fd_;
     std::mutex write_lock_;

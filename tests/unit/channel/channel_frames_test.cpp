@@ -34,7 +34,7 @@ TEST(ChannelFrames, AnswersKeepTheirKindAndBytes) {
         ASSERT_TRUE(got);
         EXPECT_EQ(got->id, 42u);
         EXPECT_EQ(got->kind, kind);
-        EXPECT_EQ(got->data, bytes);
+        EXPECT_EQ(got->data(), bytes);
     }
 }
 
@@ -74,6 +74,29 @@ TEST(ChannelFrames, TheReaderCutsWhatArrivesInAnyPiecesIntoFrames) {
         }
         EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2})) << piece;
         EXPECT_FALSE(reader.broken());
+    }
+}
+
+// A large answer arrives in many reads; it comes out whole, and so does a frame behind it.
+TEST(ChannelFrames, TheReaderHandsOutALargeFrameWholeAndWhatFollowsIt) {
+    std::string data(3 * 65536 + 17, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    const Bytes large = encode_answer(1, AnswerKind::Bytes, data);
+    const Bytes small = encode_answer(2, AnswerKind::Json, "[2]");
+
+    for (std::size_t piece : {std::size_t(65536), large.size(), large.size() + small.size()}) {
+        Bytes stream = large;
+        stream.insert(stream.end(), small.begin(), small.end());
+        FrameReader reader;
+        std::vector<AnswerFrame> answers;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            reader.feed(stream.data() + at, std::min(piece, stream.size() - at));
+            while (auto payload = reader.next()) answers.push_back(*decode_answer(std::move(*payload)));
+        }
+        ASSERT_EQ(answers.size(), 2u) << piece;
+        EXPECT_EQ(answers[0].data(), data) << piece;
+        EXPECT_EQ(answers[1].id, 2u) << piece;
+        EXPECT_EQ(answers[1].data(), "[2]") << piece;
     }
 }
 

@@ -103,6 +103,55 @@ TEST(SqlValues, RowMembersKeepColumnOrderAndARepeatedNameTakesItsLastColumn) {
     sql.load();
     EXPECT_EQ(sql.select_text("SELECT 1 AS b, 2 AS a, 3 AS b"), R"([{"b":3,"a":2}])");
     EXPECT_EQ(sql.select_text("SELECT 1 AS x WHERE 0"), "[]");
+    // Each statement of a text gives its rows with its own columns.
+    EXPECT_EQ(sql.select_text("SELECT 1 AS a, 2 AS a UNION ALL SELECT 3, 4; SELECT 'z' AS b"),
+              R"([{"a":2},{"a":4},{"b":"z"}])");
+}
+
+// The answer is written as text straight from SQLite's values: every escape JSON needs, numbers
+// that read back exactly and keep their kind, the rest as it stands.
+TEST(SqlValues, WritesTheAnswerTextAsJsonReadsIt) {
+    SqlHost sql;
+    sql.load();
+    struct Case {
+        const char* expression;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"('say "hi" \ bye')", R"("say \"hi\" \\ bye")"},
+        {"CAST(x'01091f0a0d080c7f' AS TEXT)", "\"\\u0001\\t\\u001f\\n\\r\\b\\f\x7f\""},
+        {"CAST(x'610062' AS TEXT)", R"("a\u0000b")"},
+        {"'grüße ✓ /'", R"("grüße ✓ /")"},
+        {"''", R"("")"},
+        {"5.0", "5.0"},
+        {"0.1", "0.1"},
+        {"-2.5e-7", "-2.5e-07"},
+        {"1e300", "1e+300"},
+        {"9007199254740993.0", "9007199254740992.0"},
+        {"-9223372036854775807 - 1", "-9223372036854775808"},
+        {"x'00ff'", "[0,255]"},
+        {"NULL", "null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sql.select_text(std::string("SELECT ") + c.expression + " AS v"), std::string(R"([{"v":)") + c.text + "}]")
+            << c.expression;
+    EXPECT_EQ(sql.select_text(R"(SELECT 1 AS "say ""x""")"), R"([{"say \"x\"":1}])");
+}
+
+// A long answer grows its text many times over, with rows longer than the room kept for the next one.
+TEST(SqlValues, WritesALongAnswerWhole) {
+    SqlHost sql;
+    sql.load();
+    const Json rows = sql.select(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000)"
+        " SELECT i, CASE WHEN i % 20000 = 0 THEN hex(zeroblob(100000)) ELSE 'row \"' || i || '\"' END AS t FROM n");
+    ASSERT_EQ(rows.size(), 60000u);
+    for (int i = 1; i <= 60000; ++i) {
+        const Json& row = rows[i - 1];
+        ASSERT_EQ(row.at("i"), i);
+        if (i % 20000 == 0) ASSERT_EQ(row.at("t"), std::string(200000, '0')) << i;
+        else ASSERT_EQ(row.at("t"), "row \"" + std::to_string(i) + "\"") << i;
+    }
 }
 
 // "$N" and "?N" name the N-th value, a plain "?" the next one; values left over are ignored.
