@@ -38,6 +38,18 @@ describe("the request channel", () => {
     expect(answer).toEqual([true, [0xc3, 0xa4, 0x00, 0xff]]);
   });
 
+  it.each([
+    { call: ["app|version", "{"], failure: /^malformed request: / },
+    { call: ["app|version"], failure: /^malformed request: name and arguments must be texts$/ },
+    { call: [7, "{}"], failure: /^malformed request: name and arguments must be texts$/ },
+  ])("fails the call $call with a text", async ({ call, failure }) => {
+    const answer = await suite.driver.executeAsyncScript(`
+      const [call, done] = arguments;
+      window.__VARDEKO_INVOKE__(...call).then(() => done("answered"), (e) => done(e));
+    `, call);
+    expect(answer).toMatch(failure);
+  });
+
   // Answers of many megabytes arrive in many reads of the socket; a small answer sent beside them still comes.
   it("carries large answers whole beside small ones", async () => {
     const answer = await suite.driver.executeAsyncScript(`
@@ -65,12 +77,19 @@ describe("the request channel", () => {
     expect(answer).toEqual({ bytesEqual: true, rows: 100_000, rowsEqual: true, keys: ["i", "t"], version: "1.0.1" });
   });
 
-  it("fails a request whose arguments are no JSON with a text", async () => {
+  it("answers, and runs the code after each answer, while the page has replaced the event functions", async () => {
     const answer = await suite.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      window.__VARDEKO_INVOKE__("app|version", "{").then(() => done("answered"), (e) => done(e));
+      const saved = [window.Event, EventTarget.prototype.dispatchEvent];
+      window.Event = function () { throw new Error("replaced"); };
+      EventTarget.prototype.dispatchEvent = () => { throw new Error("replaced"); };
+      const restore = () => { [window.Event, EventTarget.prototype.dispatchEvent] = saved; };
+      (async () => {
+        const first = await window.__VARDEKO_INVOKE__("app|version", "{}");
+        return [first, await window.__VARDEKO_INVOKE__("app|version", "{}")];
+      })().then((versions) => { restore(); done(versions); }, (e) => { restore(); done(String(e)); });
     `);
-    expect(answer).toMatch(/^malformed request: /);
+    expect(answer).toEqual(["1.0.1", "1.0.1"]);
   });
 
   it("gives a sub-frame no channel", async () => {
@@ -100,5 +119,22 @@ describe("the request channel", () => {
         .then(() => send("event|emit", JSON.stringify({ event: "e2e://ping", payload: { ok: true } })));
     `);
     expect(received).toMatchObject({ event: "e2e://ping", payload: { ok: true } });
+  });
+
+  it("goes on delivering events and answers after a callback threw", async () => {
+    const received = await suite.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const send = window.__VARDEKO_INVOKE__;
+      const seen = [];
+      window.__VARDEKO_CALLBACKS__.set(42, (event) => {
+        seen.push(event.payload.n);
+        if (event.payload.n === 1) throw new Error("the page's own fault");
+        if (event.payload.n === 2) send("app|version", "{}").then((version) => done([seen, version]));
+      });
+      send("event|listen", JSON.stringify({ event: "e2e://count", handler: 42 }))
+        .then(() => send("event|emit", JSON.stringify({ event: "e2e://count", payload: { n: 1 } })))
+        .then(() => send("event|emit", JSON.stringify({ event: "e2e://count", payload: { n: 2 } })));
+    `);
+    expect(received).toEqual([[1, 2], "1.0.1"]);
   });
 });

@@ -6,7 +6,7 @@ import { By } from "selenium-webdriver";
 import { describe, expect, it } from "vitest";
 
 import { homePerTest, startProgram } from "./harness";
-import { request } from "./page";
+import { request, sendLast } from "./page";
 import { waitForLog } from "./summary-page";
 
 const START_BANNER = "================ Application starts ================";
@@ -45,8 +45,8 @@ describe("the page in the program's window", () => {
     if (!procedures) await configure.click();
     await waitForLog(run.home, shownLine);
     // The close request goes to the page first; the page then closes the window itself, and the
-    // program ends without the session's help.
-    await driver.executeScript(`window.__VARDEKO_INVOKE__("window|close", "{}")`);
+    // program ends without the session's help (often before the session has the script's answer).
+    await sendLast(driver, "window|close", {});
     expect(await run.program.exitCode()).toBe(0);
     const log = logFile();
     expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));

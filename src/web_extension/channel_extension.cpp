@@ -52,14 +52,20 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
                                          nullptr, on_connect_reply, GSIZE_TO_POINTER(id));
 }
 
-JSCValue* invoke(JSCValue* name, JSCValue* args, JSCValue* headers, JSCValue* body, gpointer data) {
+// Variadic: for a function of fixed JSCValue parameters the engine first turns every argument into an
+// object (a text into a String object), which cost about 0.1 ms per request here; the variadic form
+// hands the values over as they are.
+JSCValue* invoke(GPtrArray* arguments, gpointer data) {
     JSCContext* context = jsc_context_get_current();
     PageChannel* channel = channel_of(GPOINTER_TO_SIZE(data));
     if (channel == nullptr) {
         jsc_context_throw(context, "the host's request channel is closed");
         return nullptr;
     }
-    return channel->invoke(context, name, args, headers, body);
+    auto argument = [&](guint index) {
+        return index < arguments->len ? static_cast<JSCValue*>(arguments->pdata[index]) : nullptr;
+    };
+    return channel->invoke(context, argument(0), argument(1), argument(2), argument(3));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -67,11 +73,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     const guint64 id = webkit_web_page_get_id(page);
     PageChannel* channel = channel_of(id);
     if (channel == nullptr) return;
-    channel->forget_pending();
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* function = jsc_value_new_function(context, "__VARDEKO_INVOKE__", G_CALLBACK(invoke), GSIZE_TO_POINTER(id),
-                                                nullptr, JSC_TYPE_VALUE, 4, JSC_TYPE_VALUE, JSC_TYPE_VALUE,
-                                                JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+    channel->adopt_document(context);
+    JSCValue* function = jsc_value_new_function_variadic(context, "__VARDEKO_INVOKE__", G_CALLBACK(invoke),
+                                                         GSIZE_TO_POINTER(id), nullptr, JSC_TYPE_VALUE);
     JSCValue* global = jsc_context_get_global_object(context);
     jsc_value_object_define_property_data(global, "__VARDEKO_INVOKE__", JSC_VALUE_PROPERTY_CONFIGURABLE, function);
     g_object_unref(global);

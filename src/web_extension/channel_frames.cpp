@@ -125,7 +125,7 @@ std::optional<AnswerFrame> decode_answer(Bytes payload) {
     Reader reader(payload);
     AnswerFrame answer;
     std::uint8_t kind = 0;
-    if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Failure) &&
+    if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Event) &&
         reader.text_at(answer.data_at) && reader.done()) {
         answer.kind = static_cast<AnswerKind>(kind);
         answer.payload = std::move(payload);

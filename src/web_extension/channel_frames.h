@@ -33,7 +33,9 @@ struct RequestFrame {
     std::optional<Bytes> body;
 };
 
-enum class AnswerKind : std::uint8_t { Json = 0, Bytes = 1, Failure = 2 };
+// An event is no answer: it carries the host's event for a page callback as JSON text,
+// {"handler": <the callback's number>, "event": <the event>}, and no request number.
+enum class AnswerKind : std::uint8_t { Json = 0, Bytes = 1, Failure = 2, Event = 3 };
 
 // An answer keeps the payload it came in, so that a large one is not copied to be read.
 struct AnswerFrame {

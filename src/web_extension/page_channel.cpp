@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kNotConnected = "the host's request channel is closed";
 
 std::optional<std::string> text_of(JSCValue* value) {
-    if (!jsc_value_is_string(value)) return std::nullopt;
+    if (value == nullptr || !jsc_value_is_string(value)) return std::nullopt;
     gchar* chars = jsc_value_to_string(value);
     std::string text(chars);
     g_free(chars);
@@ -25,6 +25,7 @@ std::optional<std::string> text_of(JSCValue* value) {
 
 // A Uint8Array (or any typed array, by its bytes) or an ArrayBuffer; nothing for anything else.
 std::optional<Bytes> bytes_of(JSCValue* value) {
+    if (value == nullptr) return std::nullopt;
     gsize size = 0;
     const std::uint8_t* data = nullptr;
     if (jsc_value_is_typed_array(value)) {
@@ -62,9 +63,22 @@ JSCValue* parse_json(JSCContext* context, std::string_view json) {
 }
 
 void call(JSCValue* function, JSCValue* argument) {
-    JSCValue* result = jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE);
+    JSCValue* result = argument == nullptr ? jsc_value_function_call(function, G_TYPE_NONE)
+                                           : jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE);
     if (result != nullptr) g_object_unref(result);
 }
+
+// Settles the answers read so far from inside an event listener. The page's continuations (the code
+// after each `await`) are microtasks, which WebKit runs as soon as a listener it called returns;
+// settled straight from the main loop they wait for whatever task the page gets next. The functions
+// are taken before the page's own script runs, so nothing the page replaces later reaches them.
+constexpr const char* kDeliveryScript = R"((settle) => {
+  const target = new EventTarget();
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(target);
+  const Answers = Event;
+  target.addEventListener("answers", () => settle());
+  return () => dispatch(new Answers("answers"));
+})";
 
 JSCValue* rejected(JSCContext* context, const std::string& reason) {
     JSCValue* promise_class = jsc_context_get_value(context, "Promise");
@@ -79,6 +93,8 @@ JSCValue* rejected(JSCContext* context, const std::string& reason) {
 
 PageChannel::~PageChannel() {
     forget_pending();
+    if (deliver_ != nullptr) g_object_unref(deliver_);
+    if (context_ != nullptr) g_object_unref(context_);
     if (watch_ != 0) g_source_remove(watch_);
     if (fd_ >= 0) ::close(fd_);
 }
@@ -104,7 +120,26 @@ void PageChannel::fail(const std::string& reason) {
     }
 }
 
+void PageChannel::adopt_document(JSCContext* context) {
+    forget_pending();
+    if (deliver_ != nullptr) g_object_unref(deliver_);
+    deliver_ = nullptr;
+    if (context_ != nullptr) g_object_unref(context_);
+    context_ = JSC_CONTEXT(g_object_ref(context));
+    JSCValue* make = jsc_context_evaluate(context, kDeliveryScript, -1);
+    JSCValue* settle = jsc_value_new_function(context, nullptr, G_CALLBACK(settle_ready), this, nullptr, G_TYPE_NONE, 0);
+    JSCValue* deliver = jsc_value_function_call(make, JSC_TYPE_VALUE, settle, G_TYPE_NONE);
+    if (deliver != nullptr && jsc_value_is_function(deliver)) {
+        deliver_ = deliver;
+    } else if (deliver != nullptr) {
+        g_object_unref(deliver);
+    }
+    g_object_unref(settle);
+    g_object_unref(make);
+}
+
 void PageChannel::forget_pending() {
+    ready_.clear();
     for (auto& [id, waiting] : pending_) {
         g_object_unref(waiting.resolve);
         g_object_unref(waiting.reject);
@@ -192,15 +227,27 @@ void PageChannel::read_answers() {
         if (n < 0 && errno == EINTR) continue;
         const bool ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
         while (auto payload = incoming_.next()) {
-            if (auto answer = decode_answer(std::move(*payload))) settle(*answer);
+            if (auto answer = decode_answer(std::move(*payload))) ready_.push_back(std::move(*answer));
         }
+        deliver_ready();
         // Removing the watch from inside its own callback is allowed: the source is destroyed.
         if (ended || incoming_.broken()) fail(kNotConnected);
         return;
     }
 }
 
+void PageChannel::deliver_ready() {
+    if (!ready_.empty() && deliver_ != nullptr) call(deliver_, nullptr);
+    // Without the document's delivery, or when it did not run, the answers are settled here.
+    settle_ready(this);
+}
+
+void PageChannel::settle_ready(PageChannel* self) {
+    for (const auto& answer : std::exchange(self->ready_, {})) self->settle(answer);
+}
+
 void PageChannel::settle(const AnswerFrame& answer) {
+    if (answer.kind == AnswerKind::Event) return call_back(answer);
     auto found = pending_.find(answer.id);
     if (found == pending_.end()) return;  // from a document that is gone
     const Pending waiting = found->second;
@@ -226,6 +273,7 @@ void PageChannel::settle(const AnswerFrame& answer) {
         break;
     }
     case AnswerKind::Failure:
+    case AnswerKind::Event:  // not reached: no request waits for an event
         value = string_of(context, answer.data());
         break;
     }
@@ -233,6 +281,25 @@ void PageChannel::settle(const AnswerFrame& answer) {
     g_object_unref(value);
     g_object_unref(waiting.resolve);
     g_object_unref(waiting.reject);
+}
+
+void PageChannel::call_back(const AnswerFrame& event) {
+    if (context_ == nullptr) return;
+    JSCValue* message = parse_json(context_, event.data());
+    JSCValue* callbacks = jsc_context_get_value(context_, "__VARDEKO_CALLBACKS__");
+    if (message != nullptr && jsc_value_is_object(message) && jsc_value_is_object(callbacks)) {
+        JSCValue* handler = jsc_value_object_get_property(message, "handler");
+        JSCValue* payload = jsc_value_object_get_property(message, "event");
+        JSCValue* callback = jsc_value_object_invoke_method(callbacks, "get", JSC_TYPE_VALUE, handler, G_TYPE_NONE);
+        if (callback != nullptr && jsc_value_is_function(callback)) call(callback, payload);
+        if (callback != nullptr) g_object_unref(callback);
+        g_object_unref(payload);
+        g_object_unref(handler);
+    }
+    // A callback that threw, as one run from a script of the host's, ends there.
+    jsc_context_clear_exception(context_);
+    g_object_unref(callbacks);
+    if (message != nullptr) g_object_unref(message);
 }
 
 }  // namespace vardeko::channel

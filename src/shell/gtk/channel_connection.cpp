@@ -71,6 +71,11 @@ void ChannelConnection::answer(std::uint32_t id, const Outcome& outcome) {
     send(channel::encode_answer_head(id, kind, data.size()), data);
 }
 
+void ChannelConnection::event(std::string_view message) {
+    // An event too large for a frame cannot be told apart from a broken host: it is dropped.
+    if (message.size() <= kMaxAnswerData) send(channel::encode_answer_head(0, AnswerKind::Event, message.size()), message);
+}
+
 void ChannelConnection::shut() {
     std::lock_guard guard(write_lock_);
     closed_ = true;

@@ -22,6 +22,8 @@ public:
 
     // From any thread. An answer the page could not take (gone, hung) ends the connection.
     void answer(std::uint32_t id, const Outcome& outcome);
+    // A host event for a page callback, as the frame format describes it.
+    void event(std::string_view message);
     // Ends the connection for both sides; answers still on their way are dropped.
     void shut();
 

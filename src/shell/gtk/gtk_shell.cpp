@@ -178,20 +178,19 @@ MainWindow* GtkShell::window(const std::string& label) const {
 }
 
 void GtkShell::deliver_event(const std::string& webview, std::uint64_t handler, const Json& event) {
-    std::string script = "window.__VARDEKO_CALLBACKS__.get(" + std::to_string(handler) + ")?.(" +
-                         event.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
     struct Delivery {
         GtkShell* shell;
-        std::string webview, script;
+        std::string webview, message;
     };
+    const Json message{{"handler", handler}, {"event", event}};
     g_main_context_invoke(
         nullptr,
         [](gpointer data) -> gboolean {
             std::unique_ptr<Delivery> d(static_cast<Delivery*>(data));
-            if (auto* w = d->shell->window(d->webview)) w->evaluate(d->script);
+            if (auto* w = d->shell->window(d->webview)) w->send_event(d->message);
             return G_SOURCE_REMOVE;
         },
-        new Delivery{this, webview, std::move(script)});
+        new Delivery{this, webview, message.dump(-1, ' ', false, Json::error_handler_t::replace)});
 }
 
 std::vector<std::string> GtkShell::labels() const {

@@ -53,7 +53,7 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                          content_, "is-controlled-by-automation", automation, nullptr));
-    attach_request_channel(shell.host(), config.label, view_);
+    channel_ = attach_request_channel(shell.host(), config.label, view_);
     attach_navigation_policy(view_, shell.host(), config.label);
     attach_drop_grants(view_, shell.host().file_grants());
     close_deadline_ = std::make_unique<CloseDeadline>(view_, [this] {
@@ -103,9 +103,7 @@ void MainWindow::destroy() {
     gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
-void MainWindow::evaluate(const std::string& script) {
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
+void MainWindow::send_event(const std::string& message) { send_page_event(*channel_, message); }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);

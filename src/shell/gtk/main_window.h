@@ -14,6 +14,7 @@
 namespace vardeko {
 
 class GtkShell;
+class ViewChannel;
 
 class MainWindow {
 public:
@@ -36,7 +37,8 @@ public:
     void close();
     // Removes the window at once; the services hear that it goes.
     void destroy();
-    void evaluate(const std::string& script);
+    // A host event for one of the page's callbacks, as JSON text.
+    void send_event(const std::string& message);
 
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -53,6 +55,7 @@ private:
     WindowConfig config_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    std::shared_ptr<ViewChannel> channel_;
     WebKitUserContentManager* content_ = nullptr;
     // Last known state; GTK answers nothing useful once the window is being destroyed.
     WindowGeometry state_;

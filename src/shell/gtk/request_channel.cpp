@@ -14,8 +14,6 @@
 
 namespace vardeko {
 
-namespace {
-
 // One web view's channel: the connection its page holds now (a restarted web process asks for a
 // new one, which replaces it) and the main-loop watch that reads its requests. Shared by the view's
 // signal and the watch, since a request may close the window while its watch is reading.
@@ -37,6 +35,10 @@ public:
                                     on_readable, new std::shared_ptr<ViewChannel>(shared_from_this()),
                                     [](gpointer data) { delete static_cast<std::shared_ptr<ViewChannel>*>(data); });
         return ends[1];
+    }
+
+    void event(std::string_view message) {
+        if (connection_) connection_->event(message);
     }
 
     // The view is going: no more requests are read, answers on their way are dropped.
@@ -111,6 +113,8 @@ private:
     channel::FrameReader incoming_;
 };
 
+namespace {
+
 using ChannelHolder = std::shared_ptr<ViewChannel>;
 
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
@@ -145,15 +149,19 @@ void load_channel_extension(WebKitWebContext* context, const std::filesystem::pa
                           [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
 }
 
-void attach_request_channel(Host& host, const std::string& window_label, WebKitWebView* view) {
-    auto* channel = new ChannelHolder(std::make_shared<ViewChannel>(host, window_label, view));
-    g_signal_connect_data(view, "user-message-received", G_CALLBACK(on_user_message), channel,
+std::shared_ptr<ViewChannel> attach_request_channel(Host& host, const std::string& window_label,
+                                                    WebKitWebView* view) {
+    auto channel = std::make_shared<ViewChannel>(host, window_label, view);
+    g_signal_connect_data(view, "user-message-received", G_CALLBACK(on_user_message), new ChannelHolder(channel),
                           [](gpointer data, GClosure*) {
                               auto* holder = static_cast<ChannelHolder*>(data);
                               (*holder)->detach();
                               delete holder;
                           },
                           GConnectFlags(0));
+    return channel;
 }
+
+void send_page_event(ViewChannel& channel, std::string_view message) { channel.event(message); }
 
 }  // namespace vardeko

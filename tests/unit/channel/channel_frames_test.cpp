@@ -29,7 +29,7 @@ TEST(ChannelFrames, RequestsKeepTheirPartsWithAndWithoutHeadersAndBody) {
 
 TEST(ChannelFrames, AnswersKeepTheirKindAndBytes) {
     const std::string bytes("\0\x01\xfe", 3);
-    for (auto kind : {AnswerKind::Json, AnswerKind::Bytes, AnswerKind::Failure}) {
+    for (auto kind : {AnswerKind::Json, AnswerKind::Bytes, AnswerKind::Failure, AnswerKind::Event}) {
         const auto got = decode_answer(payload_of(encode_answer(42, kind, bytes)));
         ASSERT_TRUE(got);
         EXPECT_EQ(got->id, 42u);
@@ -49,7 +49,7 @@ TEST(ChannelFrames, RefusesPayloadsThatAreNoWholeFrame) {
     EXPECT_FALSE(decode_request(longer));
 
     Bytes unknown_kind = answer;
-    unknown_kind[4] = 3;
+    unknown_kind[4] = 4;
     EXPECT_FALSE(decode_answer(unknown_kind));
     Bytes flag = request;
     flag[4 + 4 + 11 + 4 + 2] = 2;  // the headers' presence flag is 0 or 1
