@@ -8,6 +8,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { focusWindowNamed, typeKeys } from "./desktop";
 import { programPerSuite } from "./harness";
 import { request, writeText } from "./page";
+import { pressUntilClosed, saveAs } from "./save-dialog";
 
 const pickFolder = ["dialog|open", { options: { directory: true, recursive: true, canCreateDirectories: true } }] as const;
 const pickFile = ["dialog|open", { options: { directory: false, multiple: false } }] as const;
@@ -78,7 +79,8 @@ describe("the file dialogs", () => {
 
     const answer = request(suite.driver, ...pickFile);
     await focusWindowNamed("Open File");
-    await typeKeys("ctrl+l", { text: chosen }, "Return");
+    await typeKeys("ctrl+l", { text: chosen });
+    await pressUntilClosed("Open File", "Return");
     expect(await answer).toEqual([chosen]);
 
     expect(await readText(chosen)).toEqual(["<feedback/>"]);
@@ -90,8 +92,7 @@ describe("the file dialogs", () => {
     expect(await writeText(suite.driver, chosen, "x")).toEqual(["error", `forbidden path: ${chosen}`]);
 
     const answer = request(suite.driver, ...pickSavePath);
-    await focusWindowNamed("Save As");
-    await typeKeys({ text: join(outside, "report") }, "Return");
+    await saveAs(join(outside, "report"));
     expect(await answer).toEqual([chosen]);
 
     expect(await writeText(suite.driver, chosen, "domain,count\nexample.org,3\n")).toEqual([null]);

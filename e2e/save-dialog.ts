@@ -1,32 +1,32 @@
-// The native save dialog as a person uses it: a path typed into it, then Return, or Escape to cancel.
+// The native file choosers as a person uses them: a path typed into one, then Return, or Escape to cancel.
 import { eventually, focusWindowNamed, run, typeKeys } from "./desktop";
 
 const SAVE_DIALOG = "Save As";
 
-async function saveDialogShown(): Promise<boolean> {
-  const { out } = await run("xdotool", ["search", "--onlyvisible", "--name", `^${SAVE_DIALOG}$`]);
+async function dialogShown(name: string): Promise<boolean> {
+  const { out } = await run("xdotool", ["search", "--onlyvisible", "--name", `^${name}$`]);
   return out.trim() !== "";
 }
 
-// While the chooser still loads the folder of a typed path, or shows its list of completions, it takes
-// a Return or an Escape for itself and stays open; a person then presses the key again.
-async function pressUntilClosed(key: string): Promise<void> {
+// While a file chooser still loads the folder of a typed path, or shows its list of completions, it
+// takes a Return or an Escape for itself and stays open; a person then presses the key again.
+export async function pressUntilClosed(dialog: string, key: string): Promise<void> {
   for (let attempt = 0; attempt < 5; attempt++) {
     await typeKeys(key);
-    if (await eventually(async () => !(await saveDialogShown()))) return;
+    if (await eventually(async () => !(await dialogShown(dialog)))) return;
   }
-  throw new Error(`the save dialog stayed open after ${key}`);
+  throw new Error(`the dialog "${dialog}" stayed open after ${key}`);
 }
 
 /** Waits for the save dialog, types the path and accepts it; the dialog adds its extension to a bare name. */
 export async function saveAs(typed: string): Promise<void> {
   await focusWindowNamed(SAVE_DIALOG);
   await typeKeys({ text: typed });
-  await pressUntilClosed("Return");
+  await pressUntilClosed(SAVE_DIALOG, "Return");
 }
 
 /** Waits for the save dialog and cancels it. */
 export async function cancelSaveDialog(): Promise<void> {
   await focusWindowNamed(SAVE_DIALOG);
-  await pressUntilClosed("Escape");
+  await pressUntilClosed(SAVE_DIALOG, "Escape");
 }
