@@ -61,6 +61,8 @@ int main() {
     testing::TestHost host(register_file_service);
     const Json in_home = {{"path", (host.home() / "Reports" / "a.xml").string()}};
     const Json in_grant = {{"path", (outside / ("reports-" + std::to_string(kGrants - 1)) / "sub" / "a.xml").string()}};
+    // Existing files, as an import tests them: a missing one is judged the long way.
+    for (const Json& args : {in_home, in_grant}) testing::write_file(args.at("path").get<std::string>(), "<feedback/>");
     std::vector<double> none, many, many_in_grant;
     round_cost(host, in_home);  // the workers' first requests start them up
     for (int round = 0; round < kRounds; ++round) none.push_back(round_cost(host, in_home));

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,14 +25,23 @@ public:
     void stop();
 
 private:
-    void run();
+    struct Worker {
+        std::condition_variable wake;
+        bool woken = false;  // taken off the idle list by post() or stop()
+        std::thread thread;
+    };
+
+    void run(Worker& self);
 
     std::mutex lock_;
-    std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
+    // Waiting workers, the one that waited least last. A task wakes that one: requests that follow
+    // one another then go to one thread whose processor is still awake, where waking the longest
+    // idle thread costs a processor's wake-up for each.
+    std::vector<Worker*> idle_;
     bool stopping_ = false;
     bool stopped_ = false;  // the threads have ended: nothing takes tasks any more
-    std::vector<std::thread> threads_;
+    std::vector<std::unique_ptr<Worker>> workers_;
 };
 
 }  // namespace vardeko

@@ -184,5 +184,35 @@ TEST_F(FileScopes, AGrantedFolderIsMatchedThroughTheLinksInItsPath) {
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "alias" / "a.xml")), "a");
 }
 
+// Every way a path may lead somewhere: its form is where a request on it really acts.
+TEST(FileScope, CheckedFormIsWhereThePathLeads) {
+    TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    write_file(root / "real" / "a.xml", "a");
+    fs::create_directory_symlink(root / "real", root / "linked");
+    fs::create_symlink(root / "real" / "a.xml", root / "alias.xml");
+    fs::create_symlink("alias.xml", root / "chain.xml");
+    fs::create_symlink(root / "real" / "gone.xml", root / "dangling.xml");
+    fs::create_symlink("loop.xml", root / "loop.xml");
+    const std::pair<const char*, const char*> cases[] = {
+        {"real/a.xml", "real/a.xml"},
+        {"real", "real"},
+        {"linked", "real"},
+        {"alias.xml", "real/a.xml"},
+        {"chain.xml", "real/a.xml"},
+        {"linked/a.xml", "real/a.xml"},
+        {"linked/new.xml", "real/new.xml"},
+        {"dangling.xml", "real/gone.xml"},
+        {"linked/missing/new.xml", "real/missing/new.xml"},
+        {"linked/./a.xml", "real/a.xml"},
+    };
+    for (const auto& [path, form] : cases) {
+        const auto checked = checked_form(root / path);
+        ASSERT_TRUE(checked) << path;
+        EXPECT_EQ(*checked, root / form) << path;
+    }
+    EXPECT_FALSE(checked_form(root / "loop.xml"));
+}
+
 }  // namespace
 }  // namespace vardeko::testing
