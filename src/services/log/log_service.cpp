@@ -19,7 +19,10 @@ void write_all(std::FILE* out, const std::string& text) {
 
 }  // namespace
 
-LogService::LogService() : Service("log") { on("write", handle_page_log_write); }
+LogService::LogService() : Service("log") {
+    handle_on_any_thread();
+    on("write", handle_page_log_write);
+}
 
 LogService::~LogService() {
     if (!file_) return;
