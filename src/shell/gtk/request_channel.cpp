@@ -18,8 +18,8 @@ namespace vardeko {
 // One web view's channel: the connection its page holds now (a restarted web process asks for a
 // new one, which replaces it) and the thread that reads its requests. The reader hands the requests
 // of services that handle any thread over where they arrive, and the others to the main loop in
-// order, so that an import's requests never wait for a turn of the toolkit's loop. Shared by the
-// view's signals and the main loop's hand-overs, which may outlive the view.
+// order, so that an import's requests never wait for a turn of the toolkit's loop. Owned by the
+// view's signals; a hand-over to the main loop, which may outlive the view, holds it weakly.
 class ViewChannel : public std::enable_shared_from_this<ViewChannel> {
 public:
     ViewChannel(Host& host, std::string window_label, WebKitWebView* view)
