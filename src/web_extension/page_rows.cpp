@@ -51,7 +51,7 @@ constexpr const char* kDecoderScript = R"js((compile) => {
     for (let i = 0; i < cells.length; i++) if (cells[i] >= values.length) malformed();
     const rows = [];
     for (let s = 0, cell = 0; s < shapes.length; s++) {
-      const [names, count] = shapes[s];
+      const names = shapes[s][0], count = shapes[s][1];
       const make = makerOf(names);
       for (let row = 0; row < count; row++, cell += names.length) rows[rows.length] = make(values, cells, cell);
     }
