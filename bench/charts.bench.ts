@@ -76,9 +76,9 @@ const watch = `
   };
 `;
 
-// Runs in the page after the charts are drawn: the steps of the read, each on its own. SQLite's run of
-// the page's query with every row visited but only a count answered; the answer's bytes (written to
-// a file first) through the channel as raw bytes; JSON.parse of them in the page.
+// Runs in the page after the charts are drawn: SQLite's run of the page's query with every row
+// visited but only a count answered; and for comparison, the rows written as JSON objects (to a file
+// first) through the channel as raw bytes, and JSON.parse of them in the page.
 const stepsScript = `
   const [path, done] = arguments;
   const send = window.__VARDEKO_INVOKE__;
@@ -166,9 +166,9 @@ it("summary charts from the read of stored rows", async () => {
         `drawing alone, after lowering the days: ${ms(lowered, Math.max(...redrawn))}`,
     );
     console.log(
-      `  steps of that read, each on its own afterwards: SQLite visiting the rows ${ms(0, steps.sqlite)}, ` +
-        `a file of the answer's ${(steps.bytes / 1e6).toFixed(1)} MB read through the channel as bytes ${ms(0, steps.channel)}, ` +
-        `JSON.parse of them in the page ${ms(0, steps.parse)}`,
+      `  afterwards, each on its own: SQLite visiting the rows ${ms(0, steps.sqlite)}; the same rows as JSON ` +
+        `objects (${(steps.bytes / 1e6).toFixed(1)} MB) read through the channel as bytes ${ms(0, steps.channel)} ` +
+        `and JSON.parse of them in the page ${ms(0, steps.parse)}`,
     );
   }
   console.log(`growth from 10,000 to 100,000 rows: ${(totals[1] / totals[0]).toFixed(1)} times the time`);

@@ -70,8 +70,8 @@ Outcome run(testing::TestHost& host, const char* operation, const char* query, c
     return outcome;
 }
 
-// The answer as the channel takes it: the test host's own call would parse the text.
-std::string select_text(testing::TestHost& host) {
+// The answer as the channel takes it: the test host's own call would turn it into JSON values.
+RowTable select_rows(testing::TestHost& host) {
     Request request;
     request.name = "sql|select";
     request.args = {{"db", kReportDatabaseUrl}, {"query", kReadQuery}, {"values", kReadValues}};
@@ -79,8 +79,8 @@ std::string select_text(testing::TestHost& host) {
     std::promise<Outcome> answer;
     host.host().dispatch(std::move(request), Reply([&answer](Outcome outcome) { answer.set_value(std::move(outcome)); }));
     Outcome outcome = answer.get_future().get();
-    if (auto* text = std::get_if<JsonText>(&outcome)) return std::move(text->text);
-    std::fprintf(stderr, "sql|select gave no answer text\n");
+    if (auto* rows = std::get_if<RowTable>(&outcome)) return std::move(*rows);
+    std::fprintf(stderr, "sql|select gave no rows\n");
     std::exit(1);
 }
 
@@ -116,17 +116,18 @@ void measure(int rows) {
     run(host, "execute", kRecords, {kRecordsPerReport});
 
     std::vector<double> alone, service;
-    std::size_t answer_bytes = 0;
+    RowTable answer;
     for (int round = 0; round < kRounds; ++round) {
         alone.push_back(sqlite_alone(*host.folders().app_config / "vardeko.db"));
         const auto start = std::chrono::steady_clock::now();
-        answer_bytes = select_text(host).size();
+        answer = select_rows(host);
         service.push_back(seconds_since(start));
     }
     const double ms_alone = median(alone) * 1e3, ms_service = median(service) * 1e3;
-    std::printf("sql read of %d record rows: %.1f ms for sql|select (answer %.1f MB), %.1f ms for SQLite alone: "
-                "%.1f times SQLite's time\n",
-                rows, ms_service, answer_bytes / 1e6, ms_alone, ms_service / ms_alone);
+    const double table_bytes = double(answer.values.size() + answer.cells.size() * sizeof answer.cells[0]);
+    std::printf("sql read of %d record rows: %.1f ms for sql|select (answer %.1f MB, as JSON objects %.1f MB), "
+                "%.1f ms for SQLite alone: %.1f times SQLite's time\n",
+                rows, ms_service, table_bytes / 1e6, answer.json().size() / 1e6, ms_alone, ms_service / ms_alone);
 }
 
 }  // namespace

@@ -77,6 +77,43 @@ describe("the request channel", () => {
     expect(answer).toEqual({ bytesEqual: true, rows: 100_000, rowsEqual: true, keys: ["i", "t"], version: "1.0.1" });
   });
 
+  // Rows travel as their distinct values and a place per cell; the page gets what JSON.parse of the
+  // rows written as objects would give it: the same members in column order, values of each kind.
+  it.each([
+    { query: "SELECT 1 AS i, '1' AS t, 0.5 AS r, NULL AS n, x'00ff' AS b", rows: '[{"i":1,"t":"1","r":0.5,"n":null,"b":[0,255]}]' },
+    { query: "SELECT 1 AS a, 2 AS a UNION ALL SELECT 3, 4; SELECT 'z' AS b", rows: '[{"a":2},{"a":4},{"b":"z"}]' },
+    { query: "SELECT 'x' AS a, 'y' AS b UNION ALL SELECT 'y', 'x' UNION ALL SELECT 'x', 'x'", rows: '[{"a":"x","b":"y"},{"a":"y","b":"x"},{"a":"x","b":"x"}]' },
+    { query: "SELECT 1 AS a WHERE 0", rows: "[]" },
+    { query: `SELECT 1 AS "__proto__", 2 AS "constructor", 3 AS ""`, rows: '[{"__proto__":1,"constructor":2,"":3}]' },
+    { query: `SELECT 1 AS "a""b\\c", 2 AS "x}),(0,{", 3 AS "\u2028", 'grüße\n' AS "ä"`, rows: '[{"a\\"b\\\\c":1,"x}),(0,{":2,"\u2028":3,"ä":"grüße\\n"}]' },
+  ])("gives the rows of $query as JSON would", async ({ query, rows }) => {
+    const answer = await suite.driver.executeAsyncScript(`
+      const [query, done] = arguments;
+      const send = window.__VARDEKO_INVOKE__;
+      send("sql|load", JSON.stringify({ db: "sqlite:vardeko.db" }))
+        .then((db) => send("sql|select", JSON.stringify({ db, query, values: [] })))
+        .then((rows) => done({
+          text: JSON.stringify(rows),
+          plain: rows.every((row) => Object.getPrototypeOf(row) === Object.prototype),
+        }), (e) => done(String(e)));
+    `, query);
+    expect(answer).toEqual({ text: rows, plain: true });
+  });
+
+  it("gives each row a list of its own for a blob", async () => {
+    const answer = await suite.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const send = window.__VARDEKO_INVOKE__;
+      send("sql|load", JSON.stringify({ db: "sqlite:vardeko.db" }))
+        .then((db) => send("sql|select", JSON.stringify({ db, query: "SELECT x'01' AS b UNION ALL SELECT x'01'", values: [] })))
+        .then(([first, second]) => {
+          first.b.push(2);
+          done([first.b, second.b]);
+        }, (e) => done(String(e)));
+    `);
+    expect(answer).toEqual([[1, 2], [1]]);
+  });
+
   it("answers, and runs the code after each answer, while the page has replaced the event functions", async () => {
     const answer = await suite.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];

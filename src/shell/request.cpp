@@ -3,7 +3,7 @@
 namespace vardeko {
 
 Json json_of(const Outcome& outcome) {
-    if (auto* text = std::get_if<JsonText>(&outcome)) return Json::parse(text->text);
+    if (auto* rows = std::get_if<RowTable>(&outcome)) return Json::parse(rows->json());
     return std::get<Json>(outcome);
 }
 

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/row_table.h"
+
 namespace vardeko {
 
 using Json = nlohmann::json;
@@ -46,15 +48,10 @@ struct Failure {
     std::string message;
 };
 
-// An answer already written as JSON, for answers whose object members keep an order of their own.
-struct JsonText {
-    std::string text;
-};
+// A request ends with a JSON value, raw bytes, a failure text or rows in table form.
+using Outcome = std::variant<Json, Bytes, Failure, RowTable>;
 
-// A request ends with a JSON value, raw bytes, a failure text or JSON text.
-using Outcome = std::variant<Json, Bytes, Failure, JsonText>;
-
-// The JSON value of an outcome that answered with JSON or JSON text.
+// The JSON value of an outcome that answered with JSON or rows.
 Json json_of(const Outcome& outcome);
 
 // What a request answers when every copy of its reply is gone unanswered: a task dropped by a service,

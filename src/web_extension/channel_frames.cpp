@@ -112,6 +112,17 @@ Bytes encode_answer_head(std::uint32_t id, AnswerKind kind, std::size_t data_siz
     return writer.finish(data_size);
 }
 
+Bytes encode_rows_head(std::uint32_t id, std::size_t values_size, std::size_t shapes_size, std::size_t cells) {
+    Writer writer;
+    writer.u32(id);
+    writer.u8(static_cast<std::uint8_t>(AnswerKind::Rows));
+    const std::size_t following = values_size + shapes_size + cells * sizeof(std::uint32_t);
+    writer.u32(static_cast<std::uint32_t>(2 * sizeof(std::uint32_t) + following));
+    writer.u32(static_cast<std::uint32_t>(values_size));
+    writer.u32(static_cast<std::uint32_t>(shapes_size));
+    return writer.finish(following);
+}
+
 std::optional<RequestFrame> decode_request(const Bytes& payload) {
     Reader reader(payload);
     RequestFrame request;
@@ -125,13 +136,30 @@ std::optional<AnswerFrame> decode_answer(Bytes payload) {
     Reader reader(payload);
     AnswerFrame answer;
     std::uint8_t kind = 0;
-    if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Event) &&
+    if (reader.u32(answer.id) && reader.u8(kind) && kind <= static_cast<std::uint8_t>(AnswerKind::Rows) &&
         reader.text_at(answer.data_at) && reader.done()) {
         answer.kind = static_cast<AnswerKind>(kind);
         answer.payload = std::move(payload);
         return answer;
     }
     return std::nullopt;
+}
+
+std::optional<RowsData> read_rows(const AnswerFrame& answer) {
+    const std::string_view data = answer.data();
+    std::uint32_t sizes[2] = {};
+    if (data.size() < sizeof sizes) return std::nullopt;
+    std::memcpy(sizes, data.data(), sizeof sizes);
+    const std::size_t texts = std::size_t(sizes[0]) + sizes[1];
+    if (data.size() - sizeof sizes < texts) return std::nullopt;
+    RowsData rows;
+    rows.values = data.substr(sizeof sizes, sizes[0]);
+    rows.shapes = data.substr(sizeof sizes + sizes[0], sizes[1]);
+    rows.cells_at = answer.data_at + sizeof sizes + texts;
+    const std::size_t cell_bytes = answer.payload.size() - rows.cells_at;
+    if (cell_bytes % sizeof(std::uint32_t) != 0) return std::nullopt;
+    rows.cells = cell_bytes / sizeof(std::uint32_t);
+    return rows;
 }
 
 void FrameReader::feed(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 // The byte format of the request channel between the page's web process and the host: one socket
 // per web view, carrying length-prefixed frames both ways. A request names its operation and
 // carries its arguments as JSON text, optional headers as JSON text and an optional raw body; an
-// answer carries the request's number and a JSON text, raw bytes or a failure text.
+// answer carries the request's number and a JSON text, raw bytes, rows or a failure text.
 //
 // Built into the host and into the web process extension; both ends run on the same machine, so
 // numbers travel in the machine's own byte order.
@@ -35,7 +35,8 @@ struct RequestFrame {
 
 // An event is no answer: it carries the host's event for a page callback as JSON text,
 // {"handler": <the callback's number>, "event": <the event>}, and no request number.
-enum class AnswerKind : std::uint8_t { Json = 0, Bytes = 1, Failure = 2, Event = 3 };
+// Rows carry the rows of a select in table form (see RowsData).
+enum class AnswerKind : std::uint8_t { Json = 0, Bytes = 1, Failure = 2, Event = 3, Rows = 4 };
 
 // An answer keeps the payload it came in, so that a large one is not copied to be read.
 struct AnswerFrame {
@@ -50,15 +51,30 @@ struct AnswerFrame {
     }
 };
 
+// The data of a rows answer: the sizes of its values text and of its shapes text (u32 each); the
+// values text, a JSON list of every distinct value; the shapes text, a JSON list of [member names,
+// row count], one for each run of rows with the same members; then the cells, a u32 per member of
+// each row, row by row: the place of the member's value in the list.
+struct RowsData {
+    std::string_view values;
+    std::string_view shapes;
+    std::size_t cells_at = 0;  // in the payload
+    std::size_t cells = 0;
+};
+
 // Each gives a whole frame, length prefix included, ready to be written.
 Bytes encode(const RequestFrame& request);
 Bytes encode_answer(std::uint32_t id, AnswerKind kind, std::string_view data);
 // The answer frame's bytes before its data of that size: a large answer is written without a copy.
 Bytes encode_answer_head(std::uint32_t id, AnswerKind kind, std::size_t data_size);
+// The head of a rows answer, up to its values text.
+Bytes encode_rows_head(std::uint32_t id, std::size_t values_size, std::size_t shapes_size, std::size_t cells);
 
 // Nothing when the payload is not a well-formed frame of its kind.
 std::optional<RequestFrame> decode_request(const Bytes& payload);
 std::optional<AnswerFrame> decode_answer(Bytes payload);
+// Nothing when a rows answer's data is not laid out as RowsData says.
+std::optional<RowsData> read_rows(const AnswerFrame& answer);
 
 // Collects what arrives on the socket and cuts it into frame payloads.
 class FrameReader {

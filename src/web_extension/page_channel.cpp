@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "web_extension/js_values.h"
+
 namespace vardeko::channel {
 
 namespace {
@@ -37,29 +39,6 @@ std::optional<Bytes> bytes_of(JSCValue* value) {
         return std::nullopt;
     }
     return Bytes(data, data + size);
-}
-
-// A JS string of UTF-8 text, which needs no terminating NUL.
-JSCValue* string_of(JSCContext* context, std::string_view text) {
-    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-    g_bytes_unref(bytes);
-    return value;
-}
-
-// The value of a JSON text; null when it is no JSON. JSON.parse of a JS string: the engine takes
-// an ASCII text as it is, where a value made from JSON text first widens all of it to UTF-16.
-JSCValue* parse_json(JSCContext* context, std::string_view json) {
-    JSCValue* text = string_of(context, json);
-    JSCValue* parser = jsc_context_get_value(context, "JSON");
-    jsc_context_clear_exception(context);  // the one looked at below is this call's own
-    JSCValue* value = jsc_value_object_invoke_method(parser, "parse", JSC_TYPE_VALUE, text, G_TYPE_NONE);
-    g_object_unref(parser);
-    g_object_unref(text);
-    if (jsc_context_get_exception(context) == nullptr) return value;
-    jsc_context_clear_exception(context);
-    if (value != nullptr) g_object_unref(value);
-    return nullptr;
 }
 
 void call(JSCValue* function, JSCValue* argument) {
@@ -126,6 +105,7 @@ void PageChannel::adopt_document(JSCContext* context) {
     deliver_ = nullptr;
     if (context_ != nullptr) g_object_unref(context_);
     context_ = JSC_CONTEXT(g_object_ref(context));
+    rows_ = std::make_unique<PageRows>(context);
     JSCValue* make = jsc_context_evaluate(context, kDeliveryScript, -1);
     JSCValue* settle = jsc_value_new_function(context, nullptr, G_CALLBACK(settle_ready), this, nullptr, G_TYPE_NONE, 0);
     JSCValue* deliver = jsc_value_function_call(make, JSC_TYPE_VALUE, settle, G_TYPE_NONE);
@@ -253,34 +233,32 @@ void PageChannel::settle(const AnswerFrame& answer) {
     const Pending waiting = found->second;
     pending_.erase(found);
     JSCContext* context = jsc_value_get_context(waiting.resolve);
-    JSCValue* value = nullptr;
-    switch (answer.kind) {
-    case AnswerKind::Json:
-        value = parse_json(context, answer.data());
-        if (value == nullptr) {
-            value = jsc_value_new_string(context, "malformed answer from the host");
-            call(waiting.reject, value);
-            g_object_unref(value);
-            g_object_unref(waiting.resolve);
-            g_object_unref(waiting.reject);
-            return;
-        }
-        break;
-    case AnswerKind::Bytes: {
-        const auto data = answer.data();
-        value = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, data.size());
-        if (!data.empty()) std::memcpy(jsc_value_typed_array_get_data(value, nullptr), data.data(), data.size());
-        break;
-    }
-    case AnswerKind::Failure:
-    case AnswerKind::Event:  // not reached: no request waits for an event
-        value = string_of(context, answer.data());
-        break;
-    }
-    call(answer.kind == AnswerKind::Failure ? waiting.reject : waiting.resolve, value);
+    JSCValue* value = value_of(context, answer);
+    const bool failed = value == nullptr || answer.kind == AnswerKind::Failure;
+    if (value == nullptr) value = jsc_value_new_string(context, "malformed answer from the host");
+    call(failed ? waiting.reject : waiting.resolve, value);
     g_object_unref(value);
     g_object_unref(waiting.resolve);
     g_object_unref(waiting.reject);
+}
+
+JSCValue* PageChannel::value_of(JSCContext* context, const AnswerFrame& answer) {
+    switch (answer.kind) {
+    case AnswerKind::Json:
+        return parse_json(context, answer.data());
+    case AnswerKind::Rows:
+        return rows_ != nullptr ? rows_->rows_of(answer) : nullptr;
+    case AnswerKind::Bytes: {
+        const auto data = answer.data();
+        JSCValue* bytes = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, data.size());
+        if (!data.empty()) std::memcpy(jsc_value_typed_array_get_data(bytes, nullptr), data.data(), data.size());
+        return bytes;
+    }
+    case AnswerKind::Failure:
+    case AnswerKind::Event:  // not reached: no request waits for an event
+        break;
+    }
+    return string_of(context, answer.data());
 }
 
 void PageChannel::call_back(const AnswerFrame& event) {

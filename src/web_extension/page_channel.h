@@ -2,7 +2,8 @@
 // One web page's end of the request channel, inside the web process. The page's main frame gets
 // the function __VARDEKO_INVOKE__(name, argsJson, headersJson?, body?), which sends the request over
 // the page's socket and returns a Promise; answers arriving on the web process's main loop settle
-// it: a JSON answer with its value, a raw answer with a Uint8Array, a failure with its text. Host
+// it: a JSON answer with its value, a raw answer with a Uint8Array, rows with the list of row
+// objects, a failure with its text. Host
 // events on the same socket go, in their order among the answers, to the callback the page keeps
 // under the event's handler number in __VARDEKO_CALLBACKS__.
 
@@ -10,10 +11,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "web_extension/channel_frames.h"
+#include "web_extension/page_rows.h"
 
 namespace vardeko::channel {
 
@@ -48,6 +51,8 @@ private:
     void deliver_ready();
     static void settle_ready(PageChannel* self);
     void settle(const AnswerFrame& answer);
+    // Null when the answer is not well formed.
+    JSCValue* value_of(JSCContext* context, const AnswerFrame& answer);
     void call_back(const AnswerFrame& event);
     void watch(bool want_output);
     static gboolean on_socket(int fd, GIOCondition condition, gpointer data);
@@ -63,6 +68,7 @@ private:
     std::vector<AnswerFrame> ready_;   // read, not yet settled
     JSCContext* context_ = nullptr;    // the document's
     JSCValue* deliver_ = nullptr;      // settles ready_ inside an event dispatch of the document
+    std::unique_ptr<PageRows> rows_;   // the document's
 };
 
 }  // namespace vardeko::channel

@@ -92,9 +92,9 @@ void answer(const Json& id, const Outcome& outcome) {
         write_line({{"id", id}, {"error", failure->message}});
     } else if (auto* bytes = std::get_if<Bytes>(&outcome)) {
         write_line({{"id", id}, {"bytes", base64(*bytes)}});
-    } else if (auto* written = std::get_if<JsonText>(&outcome)) {
-        // Spliced in as written, so that its members keep their order.
-        write_text_line("{\"id\":" + id.dump() + ",\"ok\":" + written->text + "}");
+    } else if (auto* rows = std::get_if<RowTable>(&outcome)) {
+        // Spliced in as text, so that each row's members keep their order.
+        write_text_line("{\"id\":" + id.dump() + ",\"ok\":" + rows->json() + "}");
     } else {
         write_line({{"id", id}, {"ok", std::get<Json>(outcome)}});
     }

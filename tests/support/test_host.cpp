@@ -99,7 +99,7 @@ Outcome TestHost::call(Request request) {
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
         return Failure{"test host: no answer within 10 s"};
     Outcome outcome = future.get();
-    if (std::holds_alternative<JsonText>(outcome)) return json_of(outcome);
+    if (std::holds_alternative<RowTable>(outcome)) return json_of(outcome);
     return outcome;
 }
 

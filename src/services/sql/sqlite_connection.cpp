@@ -1,6 +1,6 @@
 #include "services/sql/sqlite_connection.h"
 
-#include "services/sql/rows_text.h"
+#include "services/sql/row_table_writer.h"
 #include "services/sql/sql_values.h"
 
 namespace vardeko {
@@ -73,10 +73,11 @@ Outcome SqliteConnection::execute(const std::string& query, const Json& values) 
 }
 
 Outcome SqliteConnection::select(const std::string& query, const Json& values) {
-    // Written straight as text: the host's JSON objects sort their members, a row keeps its column order.
-    RowsText rows;
+    // Written straight from SQLite's values: the host's JSON objects sort their members, a row keeps its
+    // column order.
+    RowTableWriter rows;
     run(query, values, [&rows](const Statement& statement) { rows.add(statement); });
-    return JsonText{std::move(rows).finish()};
+    return std::move(rows).finish();
 }
 
 bool SqliteConnection::answers() {

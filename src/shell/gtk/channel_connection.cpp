@@ -25,17 +25,23 @@ constexpr int kSendBufferBytes = 4 * 1024 * 1024;
 
 // Room for the frame's own numbers beside the data.
 constexpr std::size_t kMaxAnswerData = channel::kMaxFrame - 64;
+constexpr const char* kTooLargeText = "the answer is too large for the request channel";
 
-// Drops what the socket took from the front of the parts.
-template <std::size_t N>
-void drop_written(iovec (&parts)[N], std::size_t written) {
-    for (auto& part : parts) {
+// Drops what the socket took from the front of the parts, and the empty parts after it.
+void drop_written(std::vector<iovec>& parts, std::size_t& first, std::size_t written) {
+    for (; first < parts.size(); ++first) {
+        iovec& part = parts[first];
         const std::size_t taken = std::min(written, part.iov_len);
         part.iov_base = static_cast<char*>(part.iov_base) + taken;
         part.iov_len -= taken;
         written -= taken;
+        if (part.iov_len > 0) return;
     }
 }
+
+iovec part_of(const void* data, std::size_t size) { return {const_cast<void*>(data), size}; }
+iovec part_of(std::string_view text) { return part_of(text.data(), text.size()); }
+iovec part_of(const channel::Bytes& bytes) { return part_of(bytes.data(), bytes.size()); }
 
 }  // namespace
 
@@ -57,8 +63,8 @@ void ChannelConnection::answer(std::uint32_t id, const Outcome& outcome) {
     } else if (auto* bytes = std::get_if<Bytes>(&outcome)) {
         kind = AnswerKind::Bytes;
         data = std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    } else if (auto* written = std::get_if<JsonText>(&outcome)) {
-        data = written->text;
+    } else if (auto* rows = std::get_if<RowTable>(&outcome)) {
+        return answer_rows(id, *rows);
     } else {
         text = std::get<Json>(outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
         data = text;
@@ -66,14 +72,28 @@ void ChannelConnection::answer(std::uint32_t id, const Outcome& outcome) {
     // The page would take a larger frame for a broken peer and drop the channel.
     if (data.size() > kMaxAnswerData) {
         kind = AnswerKind::Failure;
-        data = "the answer is too large for the request channel";
+        data = kTooLargeText;
     }
-    send(channel::encode_answer_head(id, kind, data.size()), data);
+    const auto head = channel::encode_answer_head(id, kind, data.size());
+    send({part_of(head), part_of(data)});
+}
+
+void ChannelConnection::answer_rows(std::uint32_t id, const RowTable& rows) {
+    const std::string shapes = rows.shapes_text();
+    const auto head = channel::encode_rows_head(id, rows.values.size(), shapes.size(), rows.cells.size());
+    const std::size_t cells_size = rows.cells.size() * sizeof rows.cells[0];
+    if (rows.values.size() + shapes.size() + cells_size > kMaxAnswerData) {
+        answer(id, Failure{kTooLargeText});
+        return;
+    }
+    send({part_of(head), part_of(rows.values), part_of(shapes), part_of(rows.cells.data(), cells_size)});
 }
 
 void ChannelConnection::event(std::string_view message) {
     // An event too large for a frame cannot be told apart from a broken host: it is dropped.
-    if (message.size() <= kMaxAnswerData) send(channel::encode_answer_head(0, AnswerKind::Event, message.size()), message);
+    if (message.size() > kMaxAnswerData) return;
+    const auto head = channel::encode_answer_head(0, AnswerKind::Event, message.size());
+    send({part_of(head), part_of(message)});
 }
 
 void ChannelConnection::shut() {
@@ -82,18 +102,18 @@ void ChannelConnection::shut() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
-void ChannelConnection::send(const channel::Bytes& head, std::string_view data) {
+void ChannelConnection::send(std::vector<iovec> parts) {
     std::lock_guard guard(write_lock_);
-    iovec parts[] = {{const_cast<std::uint8_t*>(head.data()), head.size()},
-                     {const_cast<char*>(data.data()), data.size()}};
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = 2;
-    while (!closed_ && parts[0].iov_len + parts[1].iov_len > 0) {
+    std::size_t first = 0;
+    drop_written(parts, first, 0);
+    while (!closed_ && first < parts.size()) {
+        msghdr message{};
+        message.msg_iov = parts.data() + first;
+        message.msg_iovlen = parts.size() - first;
         const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
-        if (n > 0) {
-            drop_written(parts, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EINTR) {
+        if (n >= 0) {
+            drop_written(parts, first, static_cast<std::size_t>(n));
+        } else if (errno != EINTR) {
             // Gone, or hung past the time-out: the page cannot take answers any more.
             closed_ = true;
             ::shutdown(fd_, SHUT_RDWR);

@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
+
+#include <sys/uio.h>
 
 #include "shell/request.h"
 #include "web_extension/channel_frames.h"
@@ -28,8 +31,9 @@ public:
     void shut();
 
 private:
-    // The frame's head and its data, written one after the other without joining them first.
-    void send(const channel::Bytes& head, std::string_view data);
+    void answer_rows(std::uint32_t id, const RowTable& rows);
+    // The frame's parts, written one after the other without joining them first.
+    void send(std::vector<iovec> parts);
 
     const int fd_;
     std::mutex write_lock_;

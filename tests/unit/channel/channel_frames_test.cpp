@@ -38,6 +38,58 @@ TEST(ChannelFrames, AnswersKeepTheirKindAndBytes) {
     }
 }
 
+// A rows frame as the host writes it: its head, the two texts, the cells.
+Bytes rows_frame(std::string_view values, std::string_view shapes, const std::vector<std::uint32_t>& cells) {
+    Bytes frame = encode_rows_head(3, values.size(), shapes.size(), cells.size());
+    frame.insert(frame.end(), values.begin(), values.end());
+    frame.insert(frame.end(), shapes.begin(), shapes.end());
+    const auto* cell_bytes = reinterpret_cast<const std::uint8_t*>(cells.data());
+    frame.insert(frame.end(), cell_bytes, cell_bytes + cells.size() * sizeof(std::uint32_t));
+    return frame;
+}
+
+TEST(ChannelFrames, RowsKeepTheirTextsAndCells) {
+    struct Case {
+        std::string values, shapes;
+        std::vector<std::uint32_t> cells;
+    };
+    const Case cases[] = {
+        {"[1,\"x\"]", "[[[\"a\",\"b\"],2]]", {0, 1, 1, 0x01020304}},
+        {"[]", "[]", {}},
+    };
+    for (const auto& c : cases) {
+        const auto answer = decode_answer(payload_of(rows_frame(c.values, c.shapes, c.cells)));
+        ASSERT_TRUE(answer) << c.values;
+        EXPECT_EQ(answer->kind, AnswerKind::Rows);
+        const auto rows = read_rows(*answer);
+        ASSERT_TRUE(rows) << c.values;
+        EXPECT_EQ(rows->values, c.values);
+        EXPECT_EQ(rows->shapes, c.shapes);
+        ASSERT_EQ(rows->cells, c.cells.size());
+        std::vector<std::uint32_t> read(c.cells.size());
+        if (!read.empty()) std::memcpy(read.data(), answer->payload.data() + rows->cells_at, read.size() * sizeof read[0]);
+        EXPECT_EQ(read, c.cells);
+    }
+}
+
+TEST(ChannelFrames, RefusesRowsWhoseDataIsNotLaidOutAsRows) {
+    const auto rows_of = [](std::string_view data) {
+        return read_rows(*decode_answer(payload_of(encode_answer(3, AnswerKind::Rows, data))));
+    };
+    const auto sizes = [](std::uint32_t values, std::uint32_t shapes) {
+        std::string data(8, '\0');
+        std::memcpy(data.data(), &values, 4);
+        std::memcpy(data.data() + 4, &shapes, 4);
+        return data;
+    };
+    EXPECT_FALSE(rows_of(""));
+    EXPECT_FALSE(rows_of("1234567"));
+    EXPECT_FALSE(rows_of(sizes(3, 0) + "[]"));              // the values text runs past the data
+    EXPECT_FALSE(rows_of(sizes(0xffffffff, 0xffffffff)));  // sizes whose sum overflows 32 bits
+    EXPECT_FALSE(rows_of(sizes(2, 1) + "[]x" + "\x01"));  // a cell cut short
+    EXPECT_TRUE(rows_of(sizes(2, 1) + "[]x"));
+}
+
 // What a broken or hostile peer may send: each must be refused, never read past its end.
 TEST(ChannelFrames, RefusesPayloadsThatAreNoWholeFrame) {
     const Bytes request = payload_of(encode(RequestFrame{1, "app|version", "{}", "{}", Bytes{1, 2}}));
@@ -49,7 +101,7 @@ TEST(ChannelFrames, RefusesPayloadsThatAreNoWholeFrame) {
     EXPECT_FALSE(decode_request(longer));
 
     Bytes unknown_kind = answer;
-    unknown_kind[4] = 4;
+    unknown_kind[4] = 5;
     EXPECT_FALSE(decode_answer(unknown_kind));
     Bytes flag = request;
     flag[4 + 4 + 11 + 4 + 2] = 2;  // the headers' presence flag is 0 or 1

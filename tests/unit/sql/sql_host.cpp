@@ -53,7 +53,7 @@ Json SqlHost::execute(const std::string& query, Json values) {
     return test_.ok("sql|execute", {{"db", address_}, {"query", query}, {"values", std::move(values)}});
 }
 
-std::string SqlHost::select_text(const std::string& query) {
+RowTable SqlHost::select_rows(const std::string& query) {
     Request request;
     request.name = "sql|select";
     request.args = {{"db", address_}, {"query", query}, {"values", Json::array()}};
@@ -61,10 +61,12 @@ std::string SqlHost::select_text(const std::string& query) {
     std::promise<Outcome> answer;
     test_.host().dispatch(std::move(request), Reply([&answer](Outcome outcome) { answer.set_value(std::move(outcome)); }));
     const Outcome outcome = answer.get_future().get();
-    if (auto* text = std::get_if<JsonText>(&outcome)) return text->text;
-    ADD_FAILURE() << "sql|select gave no JSON text";
+    if (auto* rows = std::get_if<RowTable>(&outcome)) return *rows;
+    ADD_FAILURE() << "sql|select gave no rows";
     return {};
 }
+
+std::string SqlHost::select_text(const std::string& query) { return select_rows(query).json(); }
 
 Json SqlHost::select(const std::string& query, Json values) {
     return test_.ok("sql|select", {{"db", address_}, {"query", query}, {"values", std::move(values)}});

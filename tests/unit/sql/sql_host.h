@@ -22,7 +22,8 @@ public:
     void load();
     Json execute(const std::string& query, Json values = Json::array());
     Json select(const std::string& query, Json values = Json::array());
-    // The answer as the page receives it, members in their order.
+    // The answer as the channel sends it, and as JSON text with each row's members in their order.
+    RowTable select_rows(const std::string& query);
     std::string select_text(const std::string& query);
     // The failure text of a request on the database.
     std::string error(const std::string& operation, const std::string& query, Json values = Json::array());

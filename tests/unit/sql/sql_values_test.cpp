@@ -138,6 +138,19 @@ TEST(SqlValues, WritesTheAnswerTextAsJsonReadsIt) {
     EXPECT_EQ(sql.select_text(R"(SELECT 1 AS "say ""x""")"), R"([{"say \"x\"":1}])");
 }
 
+// The page builds its rows from each distinct value once. Values that read back differently stay
+// apart, and every blob is a list of its own, so that a row whose list the page changes changes alone.
+TEST(SqlValues, TheTableFormHoldsEachValueOnce) {
+    SqlHost sql;
+    sql.load();
+    const RowTable rows = sql.select_rows(
+        "SELECT 1 AS a, '1' AS b, 1.0 AS c, NULL AS d, x'01' AS e, 'x' AS f"
+        " UNION ALL SELECT 1, '1', 1.0, NULL, x'01', 'y' UNION ALL SELECT 1, 'x', 2, NULL, x'01', 'x'; SELECT 'y' AS a");
+    EXPECT_EQ(rows.values, R"([1,"1",1.0,null,[1],"x",[1],"y",2,[1]])");
+    EXPECT_EQ(rows.shapes_text(), R"([[["a","b","c","d","e","f"],3],[["a"],1]])");
+    EXPECT_EQ(rows.cells, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 6, 7, 0, 5, 8, 3, 9, 5, 7}));
+}
+
 // A long answer grows its text many times over, with rows longer than the room kept for the next one.
 TEST(SqlValues, WritesALongAnswerWhole) {
     SqlHost sql;
