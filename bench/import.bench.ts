@@ -1,7 +1,9 @@
 // Import rate in the real program: the page's ReportProcessor, bundled and run in the program's web
 // view, imports 1,000 generated report files of 10 records; beside it, in the same run, SQLite alone
 // stores the same rows (one transaction per report, write-ahead log, full sync), and the program
-// imports the same files into a database that already holds 100,000 reports.
+// imports the same files into a database that already holds 100,000 reports. With VARDEKO_BASELINE
+// naming another build's program (main's, say), each round first imports into an empty database with
+// that one too, so that both builds are compared on the same machine state.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -22,6 +24,7 @@ const STORED = 100_000;
 
 const root = join(import.meta.dirname, "..");
 const reference = join(process.env.BUILD ?? join(root, "build"), "bench", "report_store_reference");
+const baseline = process.env.VARDEKO_BASELINE;
 
 async function pageBundle(): Promise<string> {
   const { build } = await import(join(root, "e2e/node_modules/esbuild/lib/main.js"));
@@ -48,7 +51,7 @@ function writeReports(home: TempHome, prefix: string): { source: string; process
   return { source, processed };
 }
 
-async function importInProgram(bundle: string, seedReports = 0): Promise<RoundFigures> {
+async function importInProgram(bundle: string, seedReports = 0, program?: string): Promise<RoundFigures> {
   const home = makeTempHome();
   try {
     const database = join(home.configFolder, "vardeko.db");
@@ -57,18 +60,18 @@ async function importInProgram(bundle: string, seedReports = 0): Promise<RoundFi
       execFileSync(reference, ["seed", database, String(seedReports), String(RECORDS)]);
     }
     const { source, processed } = writeReports(home, "bench");
-    const program = await startProgram(home);
+    const running = await startProgram(home, { program });
     let figures: RoundFigures;
     try {
-      await program.driver.manage().setTimeouts({ script: 600_000 });
-      await program.driver.executeScript(bundle);
-      figures = await program.driver.executeAsyncScript(
+      await running.driver.manage().setTimeouts({ script: 600_000 });
+      await running.driver.executeScript(bundle);
+      figures = await running.driver.executeAsyncScript(
         "const [source, processed, done] = arguments; __benchImport(source, processed).then(done, (e) => done(String(e)));",
         source,
         processed,
       );
     } finally {
-      await program.quit();
+      await running.quit();
     }
     if (typeof figures !== "object") throw new Error(`the import failed: ${figures}`);
     if (figures.errors.length > 0 || readdirSync(processed).length !== FILES)
@@ -111,9 +114,14 @@ it(`imports ${FILES} report files of ${RECORDS} records in the program`, async (
   const bundle = await pageBundle();
   const empty: RoundFigures[] = [];
   const stored: RoundFigures[] = [];
+  const baselineEmpty: RoundFigures[] = [];
   // Each round imports into an empty database and into one holding STORED reports, one after the
   // other, so that both see the same machine.
   for (let round = 1; round <= ROUNDS; round++) {
+    if (baseline) {
+      baselineEmpty.push(await importInProgram(bundle, 0, baseline));
+      console.log(describeRound(`round ${round}, baseline, empty database`, baselineEmpty[baselineEmpty.length - 1]));
+    }
     empty.push(await importInProgram(bundle));
     console.log(describeRound(`round ${round}, empty database`, empty[empty.length - 1]));
     stored.push(await importInProgram(bundle, STORED));
@@ -126,4 +134,10 @@ it(`imports ${FILES} report files of ${RECORDS} records in the program`, async (
   console.log(`median: ${emptyRate.toFixed(1)} report files/s (goal 150, stretch 300), ratio to sqlite3 ${ratio.toFixed(3)} (goal 0.08)`);
   const storedRate = median(stored.map(rate));
   console.log(`median with ${STORED} stored: ${storedRate.toFixed(1)} report files/s, ${(storedRate / emptyRate).toFixed(3)} of the empty database's (goal at least 0.9)`);
+  if (baseline) {
+    const baselineRate = median(baselineEmpty.map(rate));
+    const baselineRatio = median(baselineEmpty.map((f) => rate(f) / f.referenceRate!));
+    console.log(`baseline median: ${baselineRate.toFixed(1)} report files/s, ratio to sqlite3 ${baselineRatio.toFixed(3)}; ` +
+      `this build ${(emptyRate / baselineRate).toFixed(2)}x the baseline's rate`);
+  }
 }, 1_800_000);

@@ -101,6 +101,8 @@ function waitForExit(pids: number[]): Promise<void> {
 export interface StartOptions {
   /** Starts the program through a wrapper that notes its exit code, for `RunningProgram.exitCode`. */
   recordExitCode?: boolean;
+  /** Another build's program in place of `programPath` (a benchmark's baseline). */
+  program?: string;
 }
 
 export interface RunningProgram {
@@ -116,12 +118,12 @@ export interface RunningProgram {
 const quoted = (text: string) => `'${text.replaceAll("'", `'\\''`)}'`;
 
 // The driver starts the binary it is given; a shell in between notes how the program ended.
-function exitCodeWrapper(home: TempHome, codeFile: string): string {
+function exitCodeWrapper(home: TempHome, codeFile: string, program: string): string {
   const wrapper = join(home.path, "record-exit-code.sh");
   const partFile = `${codeFile}.part`;
   writeFileSync(
     wrapper,
-    `#!/bin/sh\n${quoted(programPath)} "$@"\necho $? > ${quoted(partFile)}\nmv ${quoted(partFile)} ${quoted(codeFile)}\n`,
+    `#!/bin/sh\n${quoted(program)} "$@"\necho $? > ${quoted(partFile)}\nmv ${quoted(partFile)} ${quoted(codeFile)}\n`,
   );
   chmodSync(wrapper, 0o755);
   return wrapper;
@@ -136,7 +138,8 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
   const codeFile = join(home.path, "exit-code");
   // An earlier run's code in the same home must not pass for this one's.
   rmSync(codeFile, { force: true });
-  const binary = options.recordExitCode ? exitCodeWrapper(home, codeFile) : programPath;
+  const started = options.program ?? programPath;
+  const binary = options.recordExitCode ? exitCodeWrapper(home, codeFile, started) : started;
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const webdriver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {

@@ -43,6 +43,28 @@ describe("the page's log", () => {
     expect(logFile()).toContain(`${line.message}\n`);
   });
 
+  // Log lines are taken where the channel reads them, window requests on the main loop: each kind
+  // keeps the order in which the page sent it, however the two interleave.
+  it("keeps the order of writes sent without waiting, between requests of the main loop", async () => {
+    const count = 30;
+    const answers = await suite.driver.executeAsyncScript(`
+      const [count, done] = arguments;
+      const send = window.__VARDEKO_INVOKE__;
+      const sent = [];
+      for (let i = 0; i < count; i++) {
+        sent.push(send("log|write", JSON.stringify({ level: 3, message: "burst " + i, location: "webview::unknown" })));
+        sent.push(send("window|set_title", JSON.stringify({ value: "burst " + i })));
+      }
+      Promise.all(sent)
+        .then(() => send("window|title", "{}"))
+        .then(done, (e) => done(String(e)));
+    `, count);
+    expect(answers).toBe(`burst ${count - 1}`);
+    await lineOf(`burst ${count - 1}`);
+    const written = logFile().split("\n").flatMap((line) => line.match(/ (burst \d+)$/)?.[1] ?? []);
+    expect(written).toEqual(Array.from({ length: count }, (_, i) => `burst ${i}`));
+  });
+
   it.each([0, 6])("refuses a write at level %i and logs nothing of it", async (level) => {
     const message = `refused at level ${level}`;
     expect(await request(suite.driver, ...logWrite(level, message))).toEqual(["error", `unknown log level ${level}`]);

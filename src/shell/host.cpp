@@ -73,6 +73,11 @@ void Host::dispatch(Request request, const Reply& reply) {
     }
 }
 
+bool Host::dispatches_on_any_thread(const Request& request) const {
+    const Service* service = find_service(request.service());
+    return service != nullptr && service->handles_any_thread();
+}
+
 std::optional<int> setup_services_for_run(Host& host) {
     try {
         host.setup_services();

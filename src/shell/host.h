@@ -56,8 +56,11 @@ public:
     // is asked. Otherwise the services hear that the window goes, and the window should close now.
     bool close_requested(const std::string& label);
 
-    // Checks and routes one page request; the reply is called exactly once.
+    // Checks and routes one page request; the reply is called exactly once. On the main thread, or on
+    // any thread for a request of a service that handles any thread.
     void dispatch(Request request, const Reply& reply);
+    // Whether the request's service handles its requests on any thread (false for no such service).
+    bool dispatches_on_any_thread(const Request& request) const;
 
 private:
     const AppContext& context_;

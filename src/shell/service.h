@@ -34,6 +34,8 @@ public:
     Service& operator=(const Service&) = delete;
 
     const std::string& name() const { return name_; }
+    // Whether its requests may be handled on any thread, not only the main one.
+    bool handles_any_thread() const { return any_thread_; }
 
     // Called once, in registration order, before any window exists.
     virtual void setup(Host&) {}
@@ -53,10 +55,14 @@ public:
 
 protected:
     void on(const std::string& operation, Handler handler) { handlers_[operation] = std::move(handler); }
+    // For a service whose handlers touch nothing of the toolkit's and guard their own state: the
+    // request channel then hands its requests over where they arrive, without the main loop.
+    void handle_on_any_thread() { any_thread_ = true; }
 
 private:
     std::string name_;
     std::map<std::string, Handler> handlers_;
+    bool any_thread_ = false;
 };
 
 }  // namespace vardeko

@@ -112,6 +112,7 @@ Bytes body_bytes(const Request& request) {
 }  // namespace
 
 FsService::FsService() : Service("fs") {
+    handle_on_any_thread();
     on_worker("exists", [this](const Request& request) -> Outcome {
         std::error_code error;
         return Json(fs::exists(fs::status(checked_argument(request, "path"), error)));

@@ -19,7 +19,10 @@ void write_all(std::FILE* out, const std::string& text) {
 
 }  // namespace
 
-LogService::LogService() : Service("log") { on("write", handle_page_log_write); }
+LogService::LogService() : Service("log") {
+    handle_on_any_thread();
+    on("write", handle_page_log_write);
+}
 
 LogService::~LogService() {
     if (!file_) return;
@@ -56,6 +59,8 @@ void LogService::exit() { page_open_ = false; }
 void LogService::flush() const {
     std::unique_lock guard(lock_);
     const auto target = taken_;
+    hurry_ = true;
+    wake_.notify_one();
     written_.wait(guard, [&] { return done_ >= target || !writer_.joinable(); });
 }
 
@@ -64,27 +69,36 @@ void LogService::take(const LogRecord& record) {
     std::lock_guard guard(lock_);
     lines_.push_back({format_log_line(local_time_now(), record.level, record.target, record.message), record.level});
     ++taken_;
-    wake_.notify_one();
+    // A gathering writer comes back for the line by itself.
+    if (writer_waits_) wake_.notify_one();
 }
 
 void LogService::write_lines() {
     std::unique_lock guard(lock_);
     for (;;) {
+        writer_waits_ = true;
         wake_.wait(guard, [this] { return stopping_ || !lines_.empty(); });
+        writer_waits_ = false;
         if (lines_.empty()) return;
         auto lines = std::exchange(lines_, {});
         const auto count = lines.size();
+        hurry_ = false;
         guard.unlock();
-        std::string text;
-        for (const auto& line : lines) (text += line.text) += '\n';
-        write_all(stdout, text);
-        write_all(file_.get(), text);
-        // After the file: a page that has a line back finds it in the file too.
-        send_to_page(std::move(lines));
+        write_out(std::move(lines));
         guard.lock();
         done_ += count;
         written_.notify_all();
+        wake_.wait_for(guard, kLogGatherTime, [this] { return stopping_ || hurry_; });
     }
+}
+
+void LogService::write_out(std::deque<Line> lines) {
+    std::string text;
+    for (const auto& line : lines) (text += line.text) += '\n';
+    write_all(stdout, text);
+    write_all(file_.get(), text);
+    // After the file: a page that has a line back finds it in the file too.
+    send_to_page(std::move(lines));
 }
 
 void LogService::send_to_page(std::deque<Line> lines) {

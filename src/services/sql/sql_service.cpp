@@ -27,6 +27,7 @@ void add_schema(SqliteConnection& connection, const std::string& script) {
 
 SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions)
     : Service("sql"), migrations_(std::move(migrations)), additions_(std::move(additions)) {
+    handle_on_any_thread();
     on("load", [this](Request& request, const Reply& reply) {
         host_->workers().post([this, address = request.args.at("db").get<std::string>(), reply] { load(address, reply); });
     });

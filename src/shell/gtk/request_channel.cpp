@@ -1,11 +1,12 @@
 #include "shell/gtk/request_channel.h"
 
 #include <gio/gunixfdlist.h>
-#include <glib-unix.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "shell/gtk/channel_connection.h"
 #include "shell/host.h"
@@ -15,12 +16,16 @@
 namespace vardeko {
 
 // One web view's channel: the connection its page holds now (a restarted web process asks for a
-// new one, which replaces it) and the main-loop watch that reads its requests. Shared by the view's
-// signal and the watch, since a request may close the window while its watch is reading.
+// new one, which replaces it) and the thread that reads its requests. The reader hands the requests
+// of services that handle any thread over where they arrive, and the others to the main loop in
+// order, so that an import's requests never wait for a turn of the toolkit's loop. Owned by the
+// view's signals; a hand-over to the main loop, which may outlive the view, holds it weakly.
 class ViewChannel : public std::enable_shared_from_this<ViewChannel> {
 public:
     ViewChannel(Host& host, std::string window_label, WebKitWebView* view)
-        : host_(host), window_label_(std::move(window_label)), view_(view) {}
+        : host_(host), window_label_(std::move(window_label)), view_(view) {
+        address_changed();
+    }
     ~ViewChannel() { drop(); }
     ViewChannel(const ViewChannel&) = delete;
     ViewChannel& operator=(const ViewChannel&) = delete;
@@ -31,14 +36,19 @@ public:
         if (view_ == nullptr || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
         drop();
         connection_ = std::make_shared<ChannelConnection>(ends[0]);
-        watch_ = g_unix_fd_add_full(G_PRIORITY_DEFAULT, ends[0], GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                    on_readable, new std::shared_ptr<ViewChannel>(shared_from_this()),
-                                    [](gpointer data) { delete static_cast<std::shared_ptr<ViewChannel>*>(data); });
+        reader_ = std::thread([this, connection = connection_, fd = ends[0]] { read(connection, fd); });
         return ends[1];
     }
 
     void event(std::string_view message) {
         if (connection_) connection_->event(message);
+    }
+
+    // On the main thread, as the view's address changes: the caller of the requests that follow.
+    void address_changed() {
+        const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
+        std::lock_guard guard(address_lock_);
+        address_ = uri ? uri : "";
     }
 
     // The view is going: no more requests are read, answers on their way are dropped.
@@ -48,43 +58,36 @@ public:
     }
 
 private:
+    // Ends the connection, which ends its reader, and waits for the reader: it never waits for
+    // anything itself but the socket, so this is short.
     void drop() {
-        if (watch_ != 0) g_source_remove(watch_);
-        watch_ = 0;
         if (connection_) connection_->shut();
         connection_.reset();
-        incoming_ = {};
+        if (reader_.joinable()) reader_.join();
     }
 
-    static gboolean on_readable(int fd, GIOCondition, gpointer data) {
-        // Held here: the requests below may detach the channel and end its watch.
-        const auto self = *static_cast<std::shared_ptr<ViewChannel>*>(data);
-        return self->read(fd) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-    }
-
-    // Whether the watch goes on.
-    bool read(int fd) {
+    // On the reader thread, until the page's process ends, it sends what no page of ours sends, or
+    // the connection is shut.
+    void read(const std::shared_ptr<ChannelConnection>& connection, int fd) {
+        channel::FrameReader incoming;
         std::uint8_t buffer[64 * 1024];
-        ssize_t n = 0;
-        while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0) incoming_.feed(buffer, static_cast<std::size_t>(n));
-        const bool ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        const auto connection = connection_;
-        bool malformed = false;
-        while (auto payload = incoming_.next()) {
-            auto request = channel::decode_request(*payload);
-            if (!request) {
-                malformed = true;
-                break;
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            incoming.feed(buffer, static_cast<std::size_t>(n));
+            bool malformed = false;
+            while (auto payload = incoming.next()) {
+                auto request = channel::decode_request(*payload);
+                if (!request) {
+                    malformed = true;
+                    break;
+                }
+                dispatch(connection, std::move(*request));
             }
-            dispatch(connection, std::move(*request));
-            if (connection_ != connection) return false;  // detached or replaced meanwhile
+            if (malformed || incoming.broken()) break;
         }
-        if (!ended && !malformed && !incoming_.broken()) return true;
-        // The page's process ended, or it sent what no page of ours sends.
-        watch_ = 0;
-        drop();
-        return false;
+        connection->shut();
     }
 
     void dispatch(const std::shared_ptr<ChannelConnection>& connection, channel::RequestFrame frame) {
@@ -92,8 +95,10 @@ private:
         Reply answer([pending](Outcome outcome) { pending->finish(outcome); });
         Request request;
         request.name = std::move(frame.name);
-        const char* uri = webkit_web_view_get_uri(view_);
-        request.caller = {window_label_, window_label_, uri ? uri : ""};
+        {
+            std::lock_guard guard(address_lock_);
+            request.caller = {window_label_, window_label_, address_};
+        }
         try {
             if (!frame.args.empty()) request.args = Json::parse(frame.args);
             if (frame.headers) request.headers = Json::parse(*frame.headers).get<std::map<std::string, std::string>>();
@@ -102,15 +107,42 @@ private:
             return;
         }
         request.body = std::move(frame.body);
-        host_.dispatch(std::move(request), answer);
+        if (host_.dispatches_on_any_thread(request)) {
+            host_.dispatch(std::move(request), answer);
+        } else {
+            to_main_loop(connection, std::move(request), std::move(answer));
+        }
+    }
+
+    // Hand-overs run in the order they were made. One whose connection was dropped meanwhile is
+    // dropped too, and its reply fails on a connection that takes nothing any more.
+    void to_main_loop(const std::shared_ptr<ChannelConnection>& connection, Request request, Reply answer) {
+        struct HandOver {
+            std::weak_ptr<ViewChannel> channel;
+            std::shared_ptr<ChannelConnection> connection;
+            Request request;
+            Reply answer;
+        };
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* hand_over = static_cast<HandOver*>(data);
+                const auto self = hand_over->channel.lock();
+                if (self && self->connection_ == hand_over->connection)
+                    self->host_.dispatch(std::move(hand_over->request), hand_over->answer);
+                return G_SOURCE_REMOVE;
+            },
+            new HandOver{weak_from_this(), connection, std::move(request), std::move(answer)},
+            [](gpointer data) { delete static_cast<HandOver*>(data); });
     }
 
     Host& host_;
     const std::string window_label_;
-    WebKitWebView* view_;
-    std::shared_ptr<ChannelConnection> connection_;
-    guint watch_ = 0;
-    channel::FrameReader incoming_;
+    WebKitWebView* view_;  // main thread only
+    std::shared_ptr<ChannelConnection> connection_;  // main thread only
+    std::thread reader_;
+    std::mutex address_lock_;
+    std::string address_;
 };
 
 namespace {
@@ -159,6 +191,12 @@ std::shared_ptr<ViewChannel> attach_request_channel(Host& host, const std::strin
                               delete holder;
                           },
                           GConnectFlags(0));
+    g_signal_connect_data(view, "notify::uri",
+                          G_CALLBACK(+[](WebKitWebView*, GParamSpec*, gpointer data) {
+                              (*static_cast<ChannelHolder*>(data))->address_changed();
+                          }),
+                          new ChannelHolder(channel),
+                          [](gpointer data, GClosure*) { delete static_cast<ChannelHolder*>(data); }, GConnectFlags(0));
     return channel;
 }
 

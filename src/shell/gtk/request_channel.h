@@ -1,8 +1,9 @@
 #pragma once
 // The page's request channel: a socket pair per web view, whose other end the program's web process
-// extension receives when its page is created. Requests are read on the main thread and dispatched
-// with the sending view as their caller; answers are written by whichever thread finishes them.
-// Host events for the page's callbacks travel on the same socket.
+// extension receives when its page is created. Requests are read on a thread of the channel's own
+// and dispatched with the sending view as their caller, there or on the main thread (Service says
+// which); answers are written by whichever thread finishes them. Host events for the page's
+// callbacks travel on the same socket.
 
 #include <webkit2/webkit2.h>
 

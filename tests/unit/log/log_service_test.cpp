@@ -170,6 +170,31 @@ TEST(LogService, WritesEveryTakenLineBeforeItEnds) {
     EXPECT_EQ(out, read_file(file));
 }
 
+// Without a flush: lines that came while the writer gathered the ones after an earlier line still go
+// out by themselves.
+TEST(LogService, WritesGatheredLinesWithoutBeingAsked) {
+    TestHost test(register_log);
+    const auto wait_for_lines = [&](std::size_t count) {
+        std::string file;
+        for (int i = 0; i < 1000; ++i) {
+            file = read_file(log_file_of(test));
+            if (static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) >= count) return file;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "fewer than " << count << " lines were written: " << file;
+        return file;
+    };
+    ::testing::internal::CaptureStdout();
+    log_at(LogLevel::Info, "vardeko::test", "first");
+    wait_for_lines(1);
+    log_at(LogLevel::Info, "vardeko::test", "second");
+    log_at(LogLevel::Info, "vardeko::test", "third");
+    const std::string file = wait_for_lines(3);
+    ::testing::internal::GetCapturedStdout();
+    const std::string messages = std::regex_replace(file, std::regex(R"((\[[-:\d]+\]){2}\[INFO\]\[vardeko::test\] )"), "");
+    EXPECT_EQ(messages, "first\nsecond\nthird\n") << file;
+}
+
 TEST(LogService, RoutesTheLibrariesLogsThroughTheTable) {
     TestHost test(register_log);
     if (!route_library_logs()) GTEST_SKIP() << "SQLite was used earlier in this test process";
