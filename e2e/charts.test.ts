@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { chartBoxes, clickSaveAsImage, SERIES, stackAt, toolboxIconPixels, untilSettled, xOf } from "./charts-canvas";
 import { localMidnight, OTHER_SERVER, OWN_SERVER, prepareDomain, type RecordSpec } from "./charts-fixture";
-import { run as runTool } from "./desktop";
+import { pointerToCorner, run as runTool } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { saveAs } from "./save-dialog";
 import { countOf, waitForLog } from "./summary-page";
@@ -64,7 +64,7 @@ describe("the summary charts", () => {
     ]);
     program = await startProgram(home);
     // The pointer off the window: a hovered chart fades the series it does not point at.
-    await runTool("xdotool", ["mousemove", "1279", "1023"]);
+    await pointerToCorner();
     await program.driver.wait(async () => (await chartBoxes(program.driver)).length === 3, 30_000);
   });
   afterAll(async () => {

@@ -3,6 +3,7 @@
 import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
 
 import { focusWindowNamed, typeKeys } from "./desktop";
+import { chooseFolder } from "./save-dialog";
 import type { DomainSettings } from "./settings-file";
 
 const WAIT_MS = 30_000;
@@ -67,9 +68,7 @@ export class ConfigForm {
   /** Picks the folder of one row in the native folder dialog. */
   async pickFolder(row: string, folder: string): Promise<void> {
     await this.click(`${row} button`);
-    await focusWindowNamed("Select Folder");
-    await typeKeys("ctrl+l", { text: folder }, "Delete");
-    await typeKeys("Return");
+    await chooseFolder(folder);
   }
 
   async pickFolderTaken(row: string, folder: string): Promise<void> {

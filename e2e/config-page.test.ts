@@ -111,14 +111,7 @@ describe("the configuration page", () => {
     const form = await openConfigPage((await run.start()).driver);
     await form.until(async () => (await form.domainNames()).length === 1, "the stored domain");
 
-    await form.click(at.add);
-    const other = folderOf("example.net");
-    await (await form.find(at.nameField)).sendKeys("example.net", Key.ENTER);
-    await form.pickFolderTaken(at.source, join(other, "in"));
-    await form.pickFolderTaken(at.processed, join(other, "done"));
-    await form.typeAddresses("198.51.100.7");
-    await form.until(() => form.enabled(at.save), "Save enabled");
-    await form.click(at.save);
+    await form.addDomain("example.net", domainEntry(folderOf("example.net"), "198.51.100.7"));
     await form.until(async () => (await form.domainNames()).length === 2, "the new domain in the select");
     await form.chooseDomain("example.org");
     await form.until(async () => (await form.addresses()) === "192.0.2.1", "the stored domain shown");

@@ -105,6 +105,14 @@ export async function moveTo(x: number, y: number): Promise<void> {
   await xdotool("mousemove", "--sync", String(x), String(y));
 }
 
+// The screen of the test display (see the Makefile's xvfb-run).
+export const screen = { width: 1280, height: 1024 };
+
+/** Moves the mouse pointer to the screen's last corner, where no window of the tests lies. */
+export function pointerToCorner(): Promise<void> {
+  return moveTo(screen.width - 1, screen.height - 1);
+}
+
 /** Lets the first mouse button go, as a drag ends. */
 export async function release(): Promise<void> {
   await xdotool("mouseup", "1");

@@ -8,7 +8,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { focusWindowNamed, typeKeys } from "./desktop";
 import { programPerSuite } from "./harness";
 import { request, writeText } from "./page";
-import { pressUntilClosed, saveAs } from "./save-dialog";
+import { chooseFolder, pressUntilClosed, saveAs, typeFolder } from "./save-dialog";
 
 const pickFolder = ["dialog|open", { options: { directory: true, recursive: true, canCreateDirectories: true } }] as const;
 const pickFile = ["dialog|open", { options: { directory: false, multiple: false } }] as const;
@@ -28,19 +28,17 @@ describe("the file dialogs", () => {
 
   const listFolder = (path: string) => request(suite.driver, "fs|read_dir", { path });
 
-  // Types a path into the folder dialog's location field.
-  const typeFolder = (path: string) => typeKeys("ctrl+l", { text: path }, "Delete");
-
-  it("grants the chosen folder with everything below it", async () => {
+  it.each([
+    { options: pickFolder[1].options, chosen: (folder: string) => folder },
+    { options: { ...pickFolder[1].options, multiple: true }, chosen: (folder: string) => [folder] },
+  ])("grants the chosen folder with everything below it (several allowed: $options.multiple)", async ({ options, chosen }) => {
     mkdirSync(join(outside, "sub"));
     writeFileSync(join(outside, "sub", "report.xml"), "<feedback/>");
     expect(await listFolder(outside)).toEqual(["error", `forbidden path: ${outside}`]);
 
-    const answer = request(suite.driver, ...pickFolder);
-    await focusWindowNamed("Select Folder");
-    await typeFolder(outside);
-    await typeKeys("Return");
-    expect(await answer).toEqual([outside]);
+    const answer = request(suite.driver, "dialog|open", { options });
+    await chooseFolder(outside);
+    expect(await answer).toEqual([chosen(outside)]);
 
     expect(await listFolder(outside)).toEqual([[{ name: "sub", isDirectory: true, isFile: false, isSymlink: false }]]);
     expect(await listFolder(join(outside, "sub"))).toEqual([
@@ -48,19 +46,8 @@ describe("the file dialogs", () => {
     ]);
   });
 
-  it("answers a list when several folders may be chosen, and grants each", async () => {
-    mkdirSync(join(outside, "sub"));
-    const answer = request(suite.driver, "dialog|open", { options: { directory: true, multiple: true, recursive: true } });
-    await focusWindowNamed("Select Folder");
-    await typeFolder(outside);
-    await typeKeys("Return");
-    expect(await answer).toEqual([[outside]]);
-    expect(await listFolder(outside)).toEqual([[{ name: "sub", isDirectory: true, isFile: false, isSymlink: false }]]);
-  });
-
   it("gives null for a cancelled folder dialog and grants nothing", async () => {
     const answer = request(suite.driver, ...pickFolder);
-    await focusWindowNamed("Select Folder");
     await typeFolder(outside);
     // The first Escape may only close the location's list of completions; a second one left over
     // goes to the program's window, which ignores it.

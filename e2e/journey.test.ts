@@ -13,7 +13,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { chartBoxes, SERIES, stackAt, untilSettled, xOf } from "./charts-canvas";
 import { localMidnight } from "./charts-fixture";
 import { at, ConfigForm } from "./config-form";
-import { askToClose, eventually, isAbove, openCoveringWindow, placeWindow, run, windowGeometry, windowsOfClass } from "./desktop";
+import { askToClose, eventually, isAbove, openCoveringWindow, placeWindow, pointerToCorner, run, windowGeometry, windowsOfClass } from "./desktop";
 import { makeTempHome, programPath, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { writeBrokenReport, writeDailyReports, type MonitoredDomain, type SentReport } from "./journey-reports";
 import { copySamples, filesIn } from "./report-folders";
@@ -246,7 +246,7 @@ describe("a domain admin's journey", () => {
 
   it("draws the three charts of the first domain from its reports", async () => {
     // The pointer off the window: a hovered chart fades the series it does not point at.
-    await run("xdotool", ["mousemove", "1279", "1023"]);
+    await pointerToCorner();
     await driver.wait(async () => (await chartBoxes(driver)).length === 3, WAIT_MS);
     const { canvas } = (await chartBoxes(driver))[0];
     const axis = { min: localMidnight(30), max: localMidnight(-1) };

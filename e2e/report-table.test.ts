@@ -1,6 +1,6 @@
 // The report tables of the summary page in the real program: what they list for stored records, and
 // the CSV file saved through the native save dialog.
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -10,7 +10,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { eventually, focusWindowNamed, typeKeys } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { cancelSaveDialog, saveAs } from "./save-dialog";
-import { writeSettings } from "./settings-file";
+import { domainFolders } from "./report-folders";
+import { writeSettings, type DomainSettings } from "./settings-file";
 import { localMidnightSeconds, storeManyRecords, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
 import { chooseMenuItem, localDateTime, localDay, tableLines, waitUntilLoaded } from "./summary-page";
 
@@ -107,18 +108,12 @@ async function showTableView(driver: WebDriver, item: string): Promise<void> {
   await driver.wait(until.elementLocated(By.id("date-from")), 10_000);
 }
 
-async function startWithDomain(home: TempHome): Promise<RunningProgram> {
-  const processed = join(home.path, "reports", "done");
-  mkdirSync(join(home.path, "reports", "in"), { recursive: true });
-  mkdirSync(processed);
-  writeSettings(home, {
-    configOnDomain: {
-      "example.org": { pathSource: join(home.path, "reports", "in"), pathProcessed: processed, serverAddresses: OWN_SERVER },
-    },
-  });
+async function startWithDomain(home: TempHome): Promise<{ program: RunningProgram; folders: DomainSettings }> {
+  const folders = domainFolders(home, OWN_SERVER);
+  writeSettings(home, { configOnDomain: { "example.org": folders } });
   const program = await startProgram(home);
   await waitUntilLoaded(program.driver);
-  return program;
+  return { program, folders };
 }
 
 describe("the report tables", () => {
@@ -131,8 +126,9 @@ describe("the report tables", () => {
 
   beforeAll(async () => {
     home = makeTempHome();
-    processed = join(home.path, "reports", "done");
-    program = await startWithDomain(home);
+    const started = await startWithDomain(home);
+    program = started.program;
+    processed = started.folders.pathProcessed;
     driver = program.driver;
     await storeReport(driver, fileA, recordsA);
     await storeReport(driver, fileB, recordsB);
@@ -248,7 +244,7 @@ describe("a long report table", () => {
   let driver: WebDriver;
   beforeAll(async () => {
     home = makeTempHome();
-    program = await startWithDomain(home);
+    ({ program } = await startWithDomain(home));
     driver = program.driver;
   });
   afterAll(async () => {

@@ -2,6 +2,7 @@
 import { eventually, focusWindowNamed, run, typeKeys } from "./desktop";
 
 const SAVE_DIALOG = "Save As";
+const FOLDER_DIALOG = "Select Folder";
 
 async function dialogShown(name: string): Promise<boolean> {
   const { out } = await run("xdotool", ["search", "--onlyvisible", "--name", `^${name}$`]);
@@ -23,6 +24,18 @@ export async function saveAs(typed: string): Promise<void> {
   await focusWindowNamed(SAVE_DIALOG);
   await typeKeys({ text: typed });
   await pressUntilClosed(SAVE_DIALOG, "Return");
+}
+
+/** Waits for the folder dialog and types the folder into its location field, which it then shows. */
+export async function typeFolder(folder: string): Promise<void> {
+  await focusWindowNamed(FOLDER_DIALOG);
+  await typeKeys("ctrl+l", { text: folder }, "Delete");
+}
+
+/** Waits for the folder dialog, types the folder and accepts it. */
+export async function chooseFolder(folder: string): Promise<void> {
+  await typeFolder(folder);
+  await pressUntilClosed(FOLDER_DIALOG, "Return");
 }
 
 /** Waits for the save dialog and cancels it. */

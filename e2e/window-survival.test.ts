@@ -7,13 +7,10 @@ import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
-import { askToClose, eventually, windowGeometry, windowsOfClass } from "./desktop";
+import { askToClose, eventually, screen, windowGeometry, windowsOfClass } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type StartOptions, type TempHome } from "./harness";
 import { listen, request } from "./page";
 import { webProcessesOf } from "./process-tree";
-
-// The screen of the test display (see the Makefile's xvfb-run).
-const screen = { width: 1280, height: 1024 };
 
 const pageShown = (driver: WebDriver): Promise<boolean> =>
   driver.executeScript("return document.getElementById('root') !== null");
