@@ -65,6 +65,24 @@ describe("the page's log", () => {
     expect(written).toEqual(Array.from({ length: count }, (_, i) => `burst ${i}`));
   });
 
+  // The listener's registration runs on the main loop, behind the window requests before it, and the
+  // write where the channel reads it: the write still comes after the registration the page sent first.
+  it("lets a listener registered without waiting hear the line written right after it", async () => {
+    const heard = await suite.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const send = window.__VARDEKO_INVOKE__;
+      const handler = 900;
+      window.__VARDEKO_CALLBACKS__.set(handler, (message) => {
+        if (message.payload.message.endsWith(" right after the listener")) done("heard");
+      });
+      for (let i = 0; i < 50; i++) send("window|set_title", JSON.stringify({ value: "before the listener " + i }));
+      send("event|listen", JSON.stringify({ event: "log://log", target: { kind: "Any" }, handler }));
+      send("log|write", JSON.stringify({ level: 3, message: "right after the listener", location: "webview::unknown" }))
+        .then(() => setTimeout(() => done("not heard"), 5000), (e) => done(String(e)));
+    `);
+    expect(heard).toBe("heard");
+  });
+
   it.each([0, 6])("refuses a write at level %i and logs nothing of it", async (level) => {
     const message = `refused at level ${level}`;
     expect(await request(suite.driver, ...logWrite(level, message))).toEqual(["error", `unknown log level ${level}`]);

@@ -96,8 +96,9 @@ void ChannelConnection::event(std::string_view message) {
     send({part_of(head), part_of(message)});
 }
 
+// Without the write lock: a writer stuck on a page that reads nothing holds it, and the shutdown is
+// what ends its wait.
 void ChannelConnection::shut() {
-    std::lock_guard guard(write_lock_);
     closed_ = true;
     ::shutdown(fd_, SHUT_RDWR);
 }

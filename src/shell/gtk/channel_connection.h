@@ -2,6 +2,7 @@
 // The host's end of one page's request channel: the socket, written by whichever thread finishes
 // an answer, and the one-shot answer of each request that arrived on it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,7 @@ private:
 
     const int fd_;
     std::mutex write_lock_;
-    bool closed_ = false;
+    std::atomic<bool> closed_ = false;
 };
 
 // Answers a request exactly once: a reply dropped without an answer fails the request, so no

@@ -3,6 +3,7 @@
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -107,7 +108,9 @@ private:
             return;
         }
         request.body = std::move(frame.body);
-        if (host_.dispatches_on_any_thread(request)) {
+        // Behind a hand-over still waiting, a request waits its turn too: the page's requests keep
+        // their order across services (a listener registered before the line it is to hear).
+        if (*handed_over_ == 0 && host_.dispatches_on_any_thread(request)) {
             host_.dispatch(std::move(request), answer);
         } else {
             to_main_loop(connection, std::move(request), std::move(answer));
@@ -122,7 +125,10 @@ private:
             std::shared_ptr<ChannelConnection> connection;
             Request request;
             Reply answer;
+            std::shared_ptr<std::atomic<int>> waiting;
+            ~HandOver() { --*waiting; }
         };
+        ++*handed_over_;
         g_main_context_invoke_full(
             nullptr, G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
@@ -132,7 +138,7 @@ private:
                     self->host_.dispatch(std::move(hand_over->request), hand_over->answer);
                 return G_SOURCE_REMOVE;
             },
-            new HandOver{weak_from_this(), connection, std::move(request), std::move(answer)},
+            new HandOver{weak_from_this(), connection, std::move(request), std::move(answer), handed_over_},
             [](gpointer data) { delete static_cast<HandOver*>(data); });
     }
 
@@ -141,6 +147,8 @@ private:
     WebKitWebView* view_;  // main thread only
     std::shared_ptr<ChannelConnection> connection_;  // main thread only
     std::thread reader_;
+    // Hand-overs to the main loop not yet run; shared with them, which may outlive the channel.
+    std::shared_ptr<std::atomic<int>> handed_over_ = std::make_shared<std::atomic<int>>(0);
     std::mutex address_lock_;
     std::string address_;
 };
