@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -70,15 +69,13 @@ Outcome run(testing::TestHost& host, const char* operation, const char* query, c
     return outcome;
 }
 
-// The answer as the channel takes it: the test host's own call would turn it into JSON values.
+// The answer as the channel takes it.
 RowTable select_rows(testing::TestHost& host) {
     Request request;
     request.name = "sql|select";
     request.args = {{"db", kReportDatabaseUrl}, {"query", kReadQuery}, {"values", kReadValues}};
     request.caller = testing::main_page();
-    std::promise<Outcome> answer;
-    host.host().dispatch(std::move(request), Reply([&answer](Outcome outcome) { answer.set_value(std::move(outcome)); }));
-    Outcome outcome = answer.get_future().get();
+    Outcome outcome = host.answer(std::move(request));
     if (auto* rows = std::get_if<RowTable>(&outcome)) return std::move(*rows);
     std::fprintf(stderr, "sql|select gave no rows\n");
     std::exit(1);

@@ -92,13 +92,17 @@ Outcome TestHost::call(const std::string& name, Json args, Caller caller) {
     return call(std::move(request));
 }
 
-Outcome TestHost::call(Request request) {
+Outcome TestHost::answer(Request request) {
     auto promise = std::make_shared<std::promise<Outcome>>();
     auto future = promise->get_future();
     host_->dispatch(std::move(request), Reply([promise](Outcome outcome) { promise->set_value(std::move(outcome)); }));
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
         return Failure{"test host: no answer within 10 s"};
-    Outcome outcome = future.get();
+    return future.get();
+}
+
+Outcome TestHost::call(Request request) {
+    Outcome outcome = answer(std::move(request));
     if (std::holds_alternative<RowTable>(outcome)) return json_of(outcome);
     return outcome;
 }

@@ -63,6 +63,8 @@ public:
     // Sends a request and waits for its outcome (at most 10 s).
     Outcome call(const std::string& name, Json args = Json::object(), Caller caller = main_page());
     Outcome call(Request request);
+    // The outcome as the service gave it, rows in table form as the channel takes them.
+    Outcome answer(Request request);
     // The JSON answer; fails the test on any other outcome.
     Json ok(const std::string& name, Json args = Json::object());
     // The failure text; fails the test on success.

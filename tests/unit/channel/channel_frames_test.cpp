@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/rows_frame.h"
 #include "web_extension/channel_frames.h"
 
 namespace vardeko::channel {
@@ -38,16 +39,6 @@ TEST(ChannelFrames, AnswersKeepTheirKindAndBytes) {
     }
 }
 
-// A rows frame as the host writes it: its head, the two texts, the cells.
-Bytes rows_frame(std::string_view values, std::string_view shapes, const std::vector<std::uint32_t>& cells) {
-    Bytes frame = encode_rows_head(3, values.size(), shapes.size(), cells.size());
-    frame.insert(frame.end(), values.begin(), values.end());
-    frame.insert(frame.end(), shapes.begin(), shapes.end());
-    const auto* cell_bytes = reinterpret_cast<const std::uint8_t*>(cells.data());
-    frame.insert(frame.end(), cell_bytes, cell_bytes + cells.size() * sizeof(std::uint32_t));
-    return frame;
-}
-
 TEST(ChannelFrames, RowsKeepTheirTextsAndCells) {
     struct Case {
         std::string values, shapes;
@@ -58,7 +49,7 @@ TEST(ChannelFrames, RowsKeepTheirTextsAndCells) {
         {"[]", "[]", {}},
     };
     for (const auto& c : cases) {
-        const auto answer = decode_answer(payload_of(rows_frame(c.values, c.shapes, c.cells)));
+        const auto answer = decode_answer(payload_of(testing::rows_frame(c.values, c.shapes, c.cells)));
         ASSERT_TRUE(answer) << c.values;
         EXPECT_EQ(answer->kind, AnswerKind::Rows);
         const auto rows = read_rows(*answer);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/rows_frame.h"
 #include "web_extension/page_rows.h"
 
 namespace vardeko::channel {
@@ -17,11 +18,7 @@ protected:
 
     // The rows as JSON text; "malformed" when there are none.
     std::string rows_of(const std::string& values, const std::string& shapes, const std::vector<std::uint32_t>& cells) {
-        Bytes frame = encode_rows_head(1, values.size(), shapes.size(), cells.size());
-        frame.insert(frame.end(), values.begin(), values.end());
-        frame.insert(frame.end(), shapes.begin(), shapes.end());
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(cells.data());
-        frame.insert(frame.end(), bytes, bytes + cells.size() * sizeof(std::uint32_t));
+        const Bytes frame = testing::rows_frame(values, shapes, cells);
         const auto answer = decode_answer(Bytes(frame.begin() + sizeof(std::uint32_t), frame.end()));
         JSCValue* list = rows_.rows_of(*answer);
         if (list == nullptr) return "malformed";

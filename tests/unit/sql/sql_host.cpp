@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <future>
 
 #include "app/report_schema.h"
 #include "services/sql/sql_service.h"
@@ -58,10 +57,8 @@ RowTable SqlHost::select_rows(const std::string& query) {
     request.name = "sql|select";
     request.args = {{"db", address_}, {"query", query}, {"values", Json::array()}};
     request.caller = main_page();
-    std::promise<Outcome> answer;
-    test_.host().dispatch(std::move(request), Reply([&answer](Outcome outcome) { answer.set_value(std::move(outcome)); }));
-    const Outcome outcome = answer.get_future().get();
-    if (auto* rows = std::get_if<RowTable>(&outcome)) return *rows;
+    Outcome outcome = test_.answer(std::move(request));
+    if (auto* rows = std::get_if<RowTable>(&outcome)) return std::move(*rows);
     ADD_FAILURE() << "sql|select gave no rows";
     return {};
 }
