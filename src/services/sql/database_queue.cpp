@@ -25,15 +25,34 @@ DatabaseQueue::DatabaseQueue(std::filesystem::path file, std::unique_ptr<SqliteC
 DatabaseQueue::~DatabaseQueue() { finish(); }
 
 void DatabaseQueue::post(Job job, Reply reply) {
-    {
-        std::lock_guard guard(lock_);
-        if (!stopping_) {
-            tasks_.push_back({std::move(job), std::move(reply), Clock::now()});
-            wake_.notify_one();
-            return;
-        }
+    enqueue({std::move(job), std::move(reply), Clock::now()}, std::unique_lock(lock_));
+}
+
+void DatabaseQueue::run_or_post(Job job, Reply reply) {
+    std::unique_lock guard(lock_);
+    Task task{std::move(job), std::move(reply), Clock::now()};
+    if (stopping_ || turn_taken_ || !tasks_.empty()) return enqueue(std::move(task), std::move(guard));
+    turn_taken_ = true;
+    guard.unlock();
+    take_turn(task);
+    guard.lock();
+    turn_taken_ = false;
+    const bool awaited = stopping_ || !tasks_.empty();
+    guard.unlock();
+    // What came meanwhile waits for the queue's thread, which waits for the turn.
+    if (awaited) wake_.notify_one();
+}
+
+void DatabaseQueue::enqueue(Task task, std::unique_lock<std::mutex> guard) {
+    if (stopping_) {
+        guard.unlock();
+        task.reply.fail(kClosedText);
+        return;
     }
-    reply.fail(kClosedText);
+    tasks_.push_back(std::move(task));
+    guard.unlock();
+    // Woken after the lock is given up, the queue's thread does not wake only to wait for it.
+    wake_.notify_one();
 }
 
 void DatabaseQueue::finish() { stop(false); }
@@ -58,12 +77,15 @@ void DatabaseQueue::run() {
         std::optional<Task> task;
         {
             std::unique_lock guard(lock_);
-            wake_.wait(guard, [this] { return stopping_ || !tasks_.empty(); });
+            wake_.wait(guard, [this] { return !turn_taken_ && (stopping_ || !tasks_.empty()); });
             if (tasks_.empty()) break;
             task.emplace(std::move(tasks_.front()));
             tasks_.pop_front();
+            turn_taken_ = true;
         }
         take_turn(*task);
+        std::lock_guard guard(lock_);
+        turn_taken_ = false;
     }
     // Closing folds the write-ahead log into the file; an open transaction is lost.
     connection_.reset();

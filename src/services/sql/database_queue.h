@@ -1,6 +1,6 @@
 #pragma once
 // One open database: its file, its one connection, and the queue that runs its requests one at a
-// time, in arrival order, on a thread of its own.
+// time, in arrival order, on a thread of its own or, when it is idle, on the caller's.
 
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +28,9 @@ public:
 
     // Queues a request; the queue's thread answers it.
     void post(Job job, Reply reply);
+    // Runs a request on the calling thread when none is running or waiting, which spares waking the
+    // queue's thread; otherwise queues it as `post` does.
+    void run_or_post(Job job, Reply reply);
     // Runs every queued request, then closes the connection; later requests are refused.
     void finish();
     // Refuses every waiting request, lets the running one end, and closes the connection.
@@ -40,19 +43,22 @@ private:
         Clock::time_point arrived;
     };
 
+    // Called with `guard` held on `lock_`, which it gives up.
+    void enqueue(Task task, std::unique_lock<std::mutex> guard);
     void stop(bool refuse_waiting);
     void run();
     void take_turn(Task& task);
     SqliteConnection& connection();
 
     const std::filesystem::path file_;
-    std::unique_ptr<SqliteConnection> connection_;  // used by the queue's thread only
+    std::unique_ptr<SqliteConnection> connection_;  // used by the thread that has the turn only
     Clock::time_point opened_;
     Clock::time_point last_used_;
 
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Task> tasks_;
+    bool turn_taken_ = false;  // a request is running, on the queue's thread or a caller's
     bool stopping_ = false;
 
     std::mutex joining_;

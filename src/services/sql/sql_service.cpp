@@ -7,6 +7,7 @@
 #include "services/sql/migrator.h"
 #include "shell/host.h"
 #include "shell/logging.h"
+#include "shell/request_thread.h"
 
 namespace vardeko {
 
@@ -31,8 +32,12 @@ SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions)
     on("load", [this](Request& request, const Reply& reply) {
         host_->workers().post([this, address = request.args.at("db").get<std::string>(), reply] { load(address, reply); });
     });
-    on("execute", [this](Request& request, const Reply& reply) { queue_query(request, reply, &SqliteConnection::execute); });
-    on("select", [this](Request& request, const Reply& reply) { queue_query(request, reply, &SqliteConnection::select); });
+    on("execute", [this](Request& request, const Reply& reply) {
+        queue_query(request, reply, &SqliteConnection::execute, Turn::HereWhenIdle);
+    });
+    on("select", [this](Request& request, const Reply& reply) {
+        queue_query(request, reply, &SqliteConnection::select, Turn::Queued);
+    });
     on("close", [this](Request& request, const Reply& reply) { close(request, reply); });
 }
 
@@ -90,7 +95,7 @@ std::shared_ptr<DatabaseQueue> SqlService::open_database(const std::string& addr
     return std::make_shared<DatabaseQueue>(file, std::move(connection));
 }
 
-void SqlService::queue_query(const Request& request, const Reply& reply, Run run) const {
+void SqlService::queue_query(const Request& request, const Reply& reply, Run run, Turn turn) const {
     const auto address = request.args.at("db").get<std::string>();
     auto query = request.args.at("query").get<std::string>();
     Json values = request.args.value("values", Json::array());
@@ -103,9 +108,14 @@ void SqlService::queue_query(const Request& request, const Reply& reply, Run run
         reply.fail(not_loaded(address));
         return;
     }
-    database->post([run, query = std::move(query), values = std::move(values)](SqliteConnection& connection) {
+    auto job = [run, query = std::move(query), values = std::move(values)](SqliteConnection& connection) {
         return (connection.*run)(query, values);
-    }, reply);
+    };
+    if (turn == Turn::HereWhenIdle && on_request_thread()) {
+        database->run_or_post(std::move(job), reply);
+    } else {
+        database->post(std::move(job), reply);
+    }
 }
 
 void SqlService::close(const Request& request, const Reply& reply) const {

@@ -31,12 +31,17 @@ public:
 
 private:
     using Run = Outcome (SqliteConnection::*)(const std::string& query, const Json& values);
+    // Where a statement runs. The page's changes (a transaction's steps, a report's rows) are short
+    // and awaited one by one, so on the thread that read them they run there while the database is
+    // idle, one hand-over less for each. A read may take long: it always waits for the database's
+    // thread, and never holds up the page's other requests.
+    enum class Turn { Queued, HereWhenIdle };
 
     void load(const std::string& address, const Reply& reply);
     // Opens, makes and migrates the database; called with opening_ held.
     std::shared_ptr<DatabaseQueue> open_database(const std::string& address);
     void protect_database_files(const std::filesystem::path& file) const;
-    void queue_query(const Request& request, const Reply& reply, Run run) const;
+    void queue_query(const Request& request, const Reply& reply, Run run, Turn turn) const;
     void close(const Request& request, const Reply& reply) const;
     std::shared_ptr<DatabaseQueue> find(const std::string& address) const;
 

@@ -12,6 +12,7 @@
 #include "shell/gtk/channel_connection.h"
 #include "shell/host.h"
 #include "shell/logging.h"
+#include "shell/request_thread.h"
 #include "web_extension/channel_frames.h"
 
 namespace vardeko {
@@ -59,8 +60,8 @@ public:
     }
 
 private:
-    // Ends the connection, which ends its reader, and waits for the reader: it never waits for
-    // anything itself but the socket, so this is short.
+    // Ends the connection, which ends its reader, and waits for the reader: it waits for nothing
+    // itself but the socket and the page's statement it may be running, so this is short.
     void drop() {
         if (connection_) connection_->shut();
         connection_.reset();
@@ -70,6 +71,7 @@ private:
     // On the reader thread, until the page's process ends, it sends what no page of ours sends, or
     // the connection is shut.
     void read(const std::shared_ptr<ChannelConnection>& connection, int fd) {
+        mark_request_thread();
         channel::FrameReader incoming;
         std::uint8_t buffer[64 * 1024];
         for (;;) {

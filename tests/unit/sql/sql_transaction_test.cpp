@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "sql_host.h"
+#include "shell/request_thread.h"
 #include "support/report_statements.h"
 
 namespace vardeko {
@@ -68,30 +70,43 @@ TEST(SqlTransactions, AKeyViolationKeepsTheTransactionOpenUntilItsEnd) {
     }
 }
 
+// Sent from a thread that reads requests, the changes run there while the database is idle and the
+// read waits for the database's thread: the order holds across both.
 TEST(SqlTransactions, RequestsInFlightRunInArrivalOrderOnOneConnection) {
-    TempDir folder;
-    const fs::path file = folder / "reports.db";
-    SqlHost sql(file);
-    sql.load();
-    std::vector<std::future<Outcome>> answers;
-    answers.push_back(send(sql, "execute", "BEGIN"));
-    answers.push_back(send(sql, "execute", "INSERT INTO report_file (file_name) VALUES ($1)", {"a.xml"}));
-    for (int i = 1; i <= 40; ++i) answers.push_back(send(sql, "execute", testing::kReportRecordInsert, record(1, i)));
-    answers.push_back(send(sql, "select", "SELECT max(id_record) AS last FROM report_record"));
-    answers.push_back(send(sql, "execute", "COMMIT"));
+    for (const bool from_request_thread : {false, true}) {
+        SCOPED_TRACE(from_request_thread ? "from a request thread" : "from another thread");
+        TempDir folder;
+        const fs::path file = folder / "reports.db";
+        SqlHost sql(file);
+        sql.load();
+        std::vector<std::future<Outcome>> answers;
+        auto send_all = [&] {
+            if (from_request_thread) mark_request_thread();
+            answers.push_back(send(sql, "execute", "BEGIN"));
+            answers.push_back(send(sql, "execute", "INSERT INTO report_file (file_name) VALUES ($1)", {"a.xml"}));
+            for (int i = 1; i <= 40; ++i) answers.push_back(send(sql, "execute", testing::kReportRecordInsert, record(1, i)));
+            answers.push_back(send(sql, "select", "SELECT max(id_record) AS last FROM report_record"));
+            for (int i = 41; i <= 50; ++i) answers.push_back(send(sql, "execute", testing::kReportRecordInsert, record(1, i)));
+            answers.push_back(send(sql, "select", "SELECT count(*) AS n FROM report_record"));
+            answers.push_back(send(sql, "execute", "COMMIT"));
+        };
+        std::thread(send_all).join();
 
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        ASSERT_EQ(answers[i].wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        const Outcome outcome = answers[i].get();
-        ASSERT_FALSE(std::holds_alternative<Failure>(outcome)) << i << ": " << std::get<Failure>(outcome).message;
-        const Json answer = json_of(outcome);
-        if (i >= 2 && i < 42) {
-            EXPECT_EQ(answer, Json::array({1, static_cast<int>(i) - 1})) << i;  // row ids in order
-        } else if (i == 42) {
-            EXPECT_EQ(answer, Json::parse(R"([{"last": 40}])"));
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            ASSERT_EQ(answers[i].wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            const Outcome outcome = answers[i].get();
+            ASSERT_FALSE(std::holds_alternative<Failure>(outcome)) << i << ": " << std::get<Failure>(outcome).message;
+            const Json answer = json_of(outcome);
+            if ((i >= 2 && i < 42) || (i >= 43 && i < 53)) {
+                EXPECT_EQ(answer, Json::array({1, static_cast<int>(i < 42 ? i - 1 : i - 2)})) << i;  // row ids in order
+            } else if (i == 42) {
+                EXPECT_EQ(answer, Json::parse(R"([{"last": 40}])"));
+            } else if (i == 53) {
+                EXPECT_EQ(answer, Json::parse(R"([{"n": 50}])"));
+            }
         }
+        EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), "50");
     }
-    EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), "40");
 }
 
 TEST(SqlClose, ClosesOneOrEveryDatabaseAndRefusesLaterRequests) {
