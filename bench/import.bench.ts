@@ -14,8 +14,8 @@ import { makeTempHome, startProgram, type TempHome } from "../e2e/harness";
 import { reportXml } from "../web/test/report-xml";
 import type { ImportFigures } from "./page/import-run";
 
-/** A round's figures, with SQLite's own rate for the same rows when it was measured. */
-type RoundFigures = ImportFigures & { referenceRate?: number };
+/** A round's figures, with SQLite's own rates for the same rows when they were measured. */
+type RoundFigures = ImportFigures & { referenceRates?: number[] };
 
 const FILES = 1000;
 const RECORDS = 10;
@@ -76,21 +76,29 @@ async function importInProgram(bundle: string, seedReports = 0, program?: string
     if (typeof figures !== "object") throw new Error(`the import failed: ${figures}`);
     if (figures.errors.length > 0 || readdirSync(processed).length !== FILES)
       throw new Error(`the import left files or failed: ${figures.errors.slice(0, 3).join("; ")}`);
-    if (seedReports === 0) figures.referenceRate = storeWithSqlite(home, database);
+    if (seedReports === 0) figures.referenceRates = storeWithSqlite(home, database);
     return figures;
   } finally {
     home.remove();
   }
 }
 
-function storeWithSqlite(home: TempHome, programDatabase: string): number {
-  const answer = execFileSync(reference, ["store", programDatabase, join(home.path, "reference.db")]).toString();
-  const [reports, seconds] = answer.trim().split(" ").map(Number);
-  if (reports !== FILES) throw new Error(`the program stored ${reports} reports, not ${FILES}`);
-  return reports / seconds;
+// SQLite alone varies by a third from one run to the next on a shared machine, so each round takes
+// the median of a few runs.
+const REFERENCE_RUNS = 3;
+
+function storeWithSqlite(home: TempHome, programDatabase: string): number[] {
+  return Array.from({ length: REFERENCE_RUNS }, (_, n) => {
+    const target = join(home.path, `reference-${n}.db`);
+    const answer = execFileSync(reference, ["store", programDatabase, target]).toString();
+    const [reports, seconds] = answer.trim().split(" ").map(Number);
+    if (reports !== FILES) throw new Error(`the program stored ${reports} reports, not ${FILES}`);
+    return reports / seconds;
+  });
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const referenceRate = (figures: RoundFigures) => median(figures.referenceRates!);
 
 function describeRound(label: string, figures: RoundFigures): string {
   const rate = figures.files / figures.seconds;
@@ -99,8 +107,10 @@ function describeRound(label: string, figures: RoundFigures): string {
   const ms = all.reduce((sum, r) => sum + r.ms, 0);
   let line = `${label}: ${rate.toFixed(1)} report files/s, ${(count / figures.files).toFixed(1)} requests per file, ` +
     `mean round trip ${(ms / count).toFixed(3)} ms`;
-  if (figures.referenceRate)
-    line += `; sqlite3 alone ${figures.referenceRate.toFixed(0)} reports/s, ratio ${(rate / figures.referenceRate).toFixed(3)}`;
+  if (figures.referenceRates) {
+    const runs = figures.referenceRates.map((r) => r.toFixed(0)).join(", ");
+    line += `; sqlite3 alone ${referenceRate(figures).toFixed(0)} reports/s (median of ${runs}), ratio ${(rate / referenceRate(figures)).toFixed(3)}`;
+  }
   return line;
 }
 
@@ -130,13 +140,13 @@ it(`imports ${FILES} report files of ${RECORDS} records in the program`, async (
   console.log(describeRequests(empty[empty.length - 1]).join("\n"));
   const rate = (figures: RoundFigures) => figures.files / figures.seconds;
   const emptyRate = median(empty.map(rate));
-  const ratio = median(empty.map((f) => rate(f) / f.referenceRate!));
+  const ratio = median(empty.map((f) => rate(f) / referenceRate(f)));
   console.log(`median: ${emptyRate.toFixed(1)} report files/s (goal 150, stretch 300), ratio to sqlite3 ${ratio.toFixed(3)} (goal 0.08)`);
   const storedRate = median(stored.map(rate));
   console.log(`median with ${STORED} stored: ${storedRate.toFixed(1)} report files/s, ${(storedRate / emptyRate).toFixed(3)} of the empty database's (goal at least 0.9)`);
   if (baseline) {
     const baselineRate = median(baselineEmpty.map(rate));
-    const baselineRatio = median(baselineEmpty.map((f) => rate(f) / f.referenceRate!));
+    const baselineRatio = median(baselineEmpty.map((f) => rate(f) / referenceRate(f)));
     console.log(`baseline median: ${baselineRate.toFixed(1)} report files/s, ratio to sqlite3 ${baselineRatio.toFixed(3)}; ` +
       `this build ${(emptyRate / baselineRate).toFixed(2)}x the baseline's rate`);
   }
