@@ -34,8 +34,17 @@ void DatabaseQueue::run_or_post(Job job, Reply reply) {
     if (stopping_ || turn_taken_ || !tasks_.empty()) return enqueue(std::move(task), std::move(guard));
     turn_taken_ = true;
     guard.unlock();
+    // Given back however the turn ends (a reply that cannot be sent throws), or the queue's thread
+    // would wait for it for ever.
+    struct TurnBack {
+        DatabaseQueue& queue;
+        ~TurnBack() { queue.end_turn(); }
+    } turn_back{*this};
     take_turn(task);
-    guard.lock();
+}
+
+void DatabaseQueue::end_turn() {
+    std::unique_lock guard(lock_);
     turn_taken_ = false;
     const bool awaited = stopping_ || !tasks_.empty();
     guard.unlock();

@@ -45,6 +45,8 @@ private:
 
     // Called with `guard` held on `lock_`, which it gives up.
     void enqueue(Task task, std::unique_lock<std::mutex> guard);
+    // Ends a turn taken on a caller's thread.
+    void end_turn();
     void stop(bool refuse_waiting);
     void run();
     void take_turn(Task& task);
