@@ -48,7 +48,8 @@ void DatabaseQueue::end_turn() {
     turn_taken_ = false;
     const bool awaited = stopping_ || !tasks_.empty();
     guard.unlock();
-    // What came meanwhile waits for the queue's thread, which waits for the turn.
+    // What came during a turn on a caller's thread waits for the queue's thread, which waits for
+    // the turn.
     if (awaited) wake_.notify_one();
 }
 
@@ -93,8 +94,7 @@ void DatabaseQueue::run() {
             turn_taken_ = true;
         }
         take_turn(*task);
-        std::lock_guard guard(lock_);
-        turn_taken_ = false;
+        end_turn();
     }
     // Closing folds the write-ahead log into the file; an open transaction is lost.
     connection_.reset();

@@ -45,7 +45,7 @@ private:
 
     // Called with `guard` held on `lock_`, which it gives up.
     void enqueue(Task task, std::unique_lock<std::mutex> guard);
-    // Ends a turn taken on a caller's thread.
+    // Gives the turn back, on whichever thread had it.
     void end_turn();
     void stop(bool refuse_waiting);
     void run();
