@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 
 import { askToClose, windowsOfClass } from "./desktop";
 import { homePerTest, startProgram } from "./harness";
-import { copySamples, domainFolders, filesIn, writeReports } from "./report-folders";
+import { domainFolders, filesIn, writeFixtures, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
 import {
   countOf,
@@ -49,7 +49,7 @@ describe("the import when the program opens", () => {
     const gone = domainFolders(run.home);
     const present = domainFolders(run.home);
     writeReports(present.pathSource, 2);
-    copySamples(present.pathSource, "dmarc-cat/example.com!keltia.net!1538604008!1538690408.xml.gz", "tierpod/test.xml.zip");
+    writeFixtures(present.pathSource, "mx2.tidepool.example!harbour.example!1718236800!1718323200.xml.gz", "kestrel.xml.zip");
     writeSettings(run.home, {
       configOnDomain: { "a-gone.example": { ...gone, pathSource: join(gone.pathSource, "deleted") }, "example.org": present },
     });
@@ -72,7 +72,7 @@ describe("the import when the program opens", () => {
     writeReports(many.pathSource, 300);
     const mixed = domainFolders(run.home);
     writeReports(mixed.pathSource, 2);
-    copySamples(mixed.pathSource, "tierpod/test.xml.gz", "dmarc-cat/notempty.txt", "dmarc-cat/empty.txt");
+    writeFixtures(mixed.pathSource, "kestrel.xml.gz", "notes.txt", "empty.txt");
     mkdirSync(join(mixed.pathSource, "sub-folder.xml"));
     writeFileSync(join(mixed.pathSource, "sub-folder.xml", "inside.xml"), "");
     writeSettings(run.home, { configOnDomain: { "a.example": many, "b.example": mixed } });
@@ -94,7 +94,7 @@ describe("the import when the program opens", () => {
     expect(texts.filter((text) => text.includes("[b.example]")).at(-1)).toBe("Processing [b.example] (5/5)");
     expect(texts.map((text) => parseProgress(text)!).filter((p) => p.domain === "b.example").every((p) => p.nFiles === 5)).toBe(true);
     expect(pageMessages(run.home)).toContain("[processDmarc] finished (305 reports)");
-    expect(filesIn(mixed.pathSource)).toEqual(["empty.txt", "notempty.txt", "sub-folder.xml"]);
+    expect(filesIn(mixed.pathSource)).toEqual(["empty.txt", "notes.txt", "sub-folder.xml"]);
     expect(filesIn(mixed.pathProcessed)).toHaveLength(3);
   });
 
