@@ -123,11 +123,6 @@ function logRecords(text: string): LogRecord[] {
 // The warnings the journey brings about, each for a reason of its own; anything else is a fault.
 const EXPECTED_WARNINGS: { source: string; message: RegExp; why: string }[] = [
   {
-    source: "sqlite",
-    message: /^\(code: 28\) double-quoted string literal: "report_id"$/,
-    why: "the schema's fixed migration text quotes a column name as a string; SQLite says so as it reads the schema",
-  },
-  {
     source: "webview::unknown",
     message: new RegExp(`^\\[doExecOne\\] Error in parsing ${BROKEN} : `),
     why: "the report file cut short does not parse; it is moved all the same",

@@ -1,6 +1,6 @@
 // The summary page's import when the program opens: progress, a folder that is gone, closing the window
 // during an import, and a page that comes back while an earlier page's import still runs.
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { By } from "selenium-webdriver";
@@ -65,6 +65,24 @@ describe("the import when the program opens", () => {
     expect(filesIn(present.pathSource)).toEqual([]);
     expect(filesIn(present.pathProcessed)).toHaveLength(4);
     expect(pageMessages(run.home)).toContain("[processDmarc] finished (4 reports)");
+  });
+
+  it("writes no warning or error to the log when it imports sound report files of each kind", async () => {
+    const folders = domainFolders(run.home);
+    writeFixtures(
+      folders.pathSource,
+      "kestrel.xml",
+      "mx2.tidepool.example!harbour.example!1718236800!1718323200.xml.gz",
+      "lantern.example!harbour.example!1718323200!1718409599.zip",
+    );
+    writeSettings(run.home, { configOnDomain: { "harbour.example": folders } });
+    const { driver } = await run.start();
+    await waitUntilLoaded(driver);
+    await waitForLog(run.home, "[processDmarc] finished (3 reports)");
+
+    expect(filesIn(folders.pathProcessed)).toHaveLength(3);
+    const lines = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8").split("\n");
+    expect(lines.filter((line) => /^(\[[^\]]*\]){2}\[(WARN|ERROR)\]/.test(line))).toEqual([]);
   });
 
   it("shows its progress while a few hundred files import, and counts every listed file", async () => {
