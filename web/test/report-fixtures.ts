@@ -115,7 +115,7 @@ const LANTERN: ReportSpec = {
   indented: true,
 };
 
-export const NOTES = "Reports for harbour.example arrive in this folder.\n";
+const NOTES = "Reports for harbour.example arrive in this folder.\n";
 
 /** A gzip member as gzip(1) writes it, with the original file's name in its header. */
 function gzipNamed(name: string, content: string | Uint8Array): Uint8Array {
@@ -153,7 +153,7 @@ const FILES = {
 } as const;
 
 export type FixtureName = keyof typeof FILES;
-export const FIXTURE_NAMES = Object.keys(FILES) as FixtureName[];
+const FIXTURE_NAMES = Object.keys(FILES) as FixtureName[];
 
 export const fixtureBytes = (name: FixtureName): Uint8Array => new Uint8Array(Buffer.from(FILES[name]()));
 export const fixtureText = (name: FixtureName): string => Buffer.from(FILES[name]()).toString("utf8");
