@@ -4,6 +4,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
+import { reportXml, type RecordSpec } from "../web/test/report-xml";
 import { makeZip } from "../web/test/zip-writer";
 import { localMidnight } from "./charts-fixture";
 
@@ -27,33 +28,23 @@ export interface SentReport {
 const ORGS = ["google.com", "outlook.com", "mail.receiver.example"];
 const KINDS = [".xml", ".xml.gz", ".zip"] as const;
 
-const authResults = (domain: string, result: string) =>
-  `<auth_results><dkim><domain>${domain}</domain><result>${result}</result></dkim>` +
-  `<spf><domain>${domain}</domain><result>${result}</result></spf></auth_results>`;
-
 // Mail from one of the domain's servers passes; the other sender fails and is rejected.
-function recordXml(domain: string, ip: string, count: number, passes: boolean): string {
+function sentRecord(domain: string, { ip, count }: { ip: string; count: number }, passes: boolean): RecordSpec {
   const [disposition, result] = passes ? ["none", "pass"] : ["reject", "fail"];
-  return (
-    `<record><row><source_ip>${ip}</source_ip><count>${count}</count><policy_evaluated>` +
-    `<disposition>${disposition}</disposition><dkim>${result}</dkim><spf>${result}</spf></policy_evaluated></row>` +
-    `<identifiers><header_from>${domain}</header_from></identifiers>` +
-    authResults(passes ? domain : "sender.example", result) +
-    "</record>"
-  );
+  const authResult = { domain: passes ? domain : "sender.example", result };
+  return { ip, count, disposition, dkim: result, spf: result, headerFrom: domain, auth: { dkim: [authResult], spf: [authResult] } };
 }
 
-function reportXml(domain: string, id: string, report: SentReport): string {
-  return (
-    '<?xml version="1.0" encoding="UTF-8"?>\n<feedback><report_metadata>' +
-    `<org_name>${report.org}</org_name><email>noreply-dmarc@${report.org}</email><report_id>${id}</report_id>` +
-    `<date_range><begin>${report.begin}</begin><end>${report.end}</end></date_range></report_metadata>` +
-    `<policy_published><domain>${domain}</domain><adkim>r</adkim><aspf>r</aspf><p>reject</p><sp>reject</sp>` +
-    "<pct>100</pct></policy_published>" +
-    recordXml(domain, report.own.ip, report.own.count, true) +
-    recordXml(domain, report.other.ip, report.other.count, false) +
-    "</feedback>"
-  );
+function sentReportXml(domain: string, id: string, report: SentReport): string {
+  return reportXml({
+    org: report.org,
+    email: `noreply-dmarc@${report.org}`,
+    reportId: id,
+    begin: report.begin,
+    end: report.end,
+    policy: { domain, adkim: "r", aspf: "r", p: "reject", sp: "reject", pct: 100 },
+    records: [sentRecord(domain, report.own, true), sentRecord(domain, report.other, false)],
+  });
 }
 
 function fileContent(name: string, xml: string): string | Uint8Array {
@@ -80,7 +71,7 @@ export function writeDailyReports(folder: string, domain: MonitoredDomain, days:
       own: { ip: ownServer, count: n + 1 },
       other: { ip: `203.0.113.${n + 1}`, count: 10 + n },
     };
-    writeFileSync(join(folder, report.fileName), fileContent(report.fileName, reportXml(domain.name, `${domain.name}-${n}`, report)));
+    writeFileSync(join(folder, report.fileName), fileContent(report.fileName, sentReportXml(domain.name, `${domain.name}-${n}`, report)));
     return report;
   });
 }

@@ -16,7 +16,7 @@ import { at, ConfigForm } from "./config-form";
 import { askToClose, eventually, isAbove, openCoveringWindow, placeWindow, pointerToCorner, run, windowGeometry, windowsOfClass } from "./desktop";
 import { makeTempHome, programPath, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { writeBrokenReport, writeDailyReports, type MonitoredDomain, type SentReport } from "./journey-reports";
-import { copySamples, filesIn } from "./report-folders";
+import { filesIn, writeFixtures } from "./report-folders";
 import { saveAs } from "./save-dialog";
 import { readSettings, settingsPath, type DomainSettings, type Settings } from "./settings-file";
 import {
@@ -47,18 +47,18 @@ const DOMAINS: MonitoredDomain[] = [
 const [SHOWN, OTHER] = DOMAINS;
 const DAYS_WITH_REPORTS = 12;
 const BROKEN = "broken.xml";
-// Real receivers' files for the second domain: their reports are years old and about other domains,
-// so they are stored and moved but never shown; several hold the same report as another.
-const SAMPLE_FILES = [
-  "dmarc-cat/google.com!keltia.net!1538438400!1538524799.xml",
-  "dmarc-cat/google.com!keltia.net!1538438400!1538524799.zip",
-  "dmarc-cat/example.com!keltia.net!1538604008!1538690408.xml.gz",
-  "tierpod/test.xml",
-  "tierpod/test.xml.gz",
-  "tierpod/test.xml.zip",
-  "tierpod/test2.xml",
-  "tierpod/test_empty.xml",
-];
+// Receivers' files as they come for the second domain: their reports are years old and about another
+// domain, so they are stored and moved but never shown; several hold the same report as another.
+const FIXTURE_FILES = [
+  "lantern.example!harbour.example!1718323200!1718409599.xml",
+  "lantern.example!harbour.example!1718323200!1718409599.zip",
+  "mx2.tidepool.example!harbour.example!1718236800!1718323200.xml.gz",
+  "kestrel.xml",
+  "kestrel.xml.gz",
+  "kestrel.xml.zip",
+  "kestrel-resent.xml",
+  "kestrel-blank-values.xml",
+] as const;
 
 // A language of the user's choice, in the program's resource folder for the time of the journey.
 const LOCALE = "zz-journey";
@@ -122,11 +122,6 @@ function logRecords(text: string): LogRecord[] {
 
 // The warnings the journey brings about, each for a reason of its own; anything else is a fault.
 const EXPECTED_WARNINGS: { source: string; message: RegExp; why: string }[] = [
-  {
-    source: "sqlite",
-    message: /^\(code: 28\) double-quoted string literal: "report_id"$/,
-    why: "the schema's fixed migration text quotes a column name as a string; SQLite says so as it reads the schema",
-  },
   {
     source: "webview::unknown",
     message: new RegExp(`^\\[doExecOne\\] Error in parsing ${BROKEN} : `),
@@ -212,7 +207,7 @@ describe("a domain admin's journey", () => {
     sent[SHOWN.name] = writeDailyReports(folders[SHOWN.name].pathSource, SHOWN, DAYS_WITH_REPORTS);
     writeBrokenReport(folders[SHOWN.name].pathSource, BROKEN);
     sent[OTHER.name] = writeDailyReports(folders[OTHER.name].pathSource, OTHER, DAYS_WITH_REPORTS);
-    copySamples(folders[OTHER.name].pathSource, ...SAMPLE_FILES);
+    writeFixtures(folders[OTHER.name].pathSource, ...FIXTURE_FILES);
     const waiting = Object.fromEntries(DOMAINS.map((domain) => [domain.name, filesIn(folders[domain.name].pathSource)]));
 
     await recordProgressTexts(driver);

@@ -1,13 +1,11 @@
 // Folders of report files for a monitored domain, inside the test's home where the program may read them.
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 
 import { reportXml } from "../web/test/report-xml";
+export { writeFixtures } from "../web/test/report-fixtures";
 import type { TempHome } from "./harness";
 import type { DomainSettings } from "./settings-file";
-
-/** The shared sample report files; tests copy them, never change them. */
-export const SAMPLES = process.env.VARDEKO_SAMPLES ?? resolve(process.cwd(), "../../shared/samples");
 
 export function domainFolders(home: TempHome, serverAddresses = "192.0.2.1"): DomainSettings {
   const root = mkdtempSync(join(home.path, "domain-"));
@@ -27,10 +25,6 @@ export function writeReports(folder: string, count: number, daysAgo = 1): string
     writeFileSync(join(folder, `${reportId}.xml`), reportXml({ org: "receiver.example", reportId, begin, end: begin + 86399 }));
     return reportId;
   });
-}
-
-export function copySamples(folder: string, ...names: string[]): void {
-  for (const name of names) copyFileSync(join(SAMPLES, name), join(folder, name.split("/").pop()!));
 }
 
 export const filesIn = (folder: string) => readdirSync(folder).sort();

@@ -1,6 +1,6 @@
 // The summary page's import when the program opens: progress, a folder that is gone, closing the window
 // during an import, and a page that comes back while an earlier page's import still runs.
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { By } from "selenium-webdriver";
@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 
 import { askToClose, windowsOfClass } from "./desktop";
 import { homePerTest, startProgram } from "./harness";
-import { copySamples, domainFolders, filesIn, writeReports } from "./report-folders";
+import { domainFolders, filesIn, writeFixtures, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
 import {
   countOf,
@@ -49,7 +49,7 @@ describe("the import when the program opens", () => {
     const gone = domainFolders(run.home);
     const present = domainFolders(run.home);
     writeReports(present.pathSource, 2);
-    copySamples(present.pathSource, "dmarc-cat/example.com!keltia.net!1538604008!1538690408.xml.gz", "tierpod/test.xml.zip");
+    writeFixtures(present.pathSource, "mx2.tidepool.example!harbour.example!1718236800!1718323200.xml.gz", "kestrel.xml.zip");
     writeSettings(run.home, {
       configOnDomain: { "a-gone.example": { ...gone, pathSource: join(gone.pathSource, "deleted") }, "example.org": present },
     });
@@ -67,12 +67,30 @@ describe("the import when the program opens", () => {
     expect(pageMessages(run.home)).toContain("[processDmarc] finished (4 reports)");
   });
 
+  it("writes no warning or error to the log when it imports sound report files of each kind", async () => {
+    const folders = domainFolders(run.home);
+    writeFixtures(
+      folders.pathSource,
+      "kestrel.xml",
+      "mx2.tidepool.example!harbour.example!1718236800!1718323200.xml.gz",
+      "lantern.example!harbour.example!1718323200!1718409599.zip",
+    );
+    writeSettings(run.home, { configOnDomain: { "harbour.example": folders } });
+    const { driver } = await run.start();
+    await waitUntilLoaded(driver);
+    await waitForLog(run.home, "[processDmarc] finished (3 reports)");
+
+    expect(filesIn(folders.pathProcessed)).toHaveLength(3);
+    const lines = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8").split("\n");
+    expect(lines.filter((line) => /^(\[[^\]]*\]){2}\[(WARN|ERROR)\]/.test(line))).toEqual([]);
+  });
+
   it("shows its progress while a few hundred files import, and counts every listed file", async () => {
     const many = domainFolders(run.home);
     writeReports(many.pathSource, 300);
     const mixed = domainFolders(run.home);
     writeReports(mixed.pathSource, 2);
-    copySamples(mixed.pathSource, "tierpod/test.xml.gz", "dmarc-cat/notempty.txt", "dmarc-cat/empty.txt");
+    writeFixtures(mixed.pathSource, "kestrel.xml.gz", "notes.txt", "empty.txt");
     mkdirSync(join(mixed.pathSource, "sub-folder.xml"));
     writeFileSync(join(mixed.pathSource, "sub-folder.xml", "inside.xml"), "");
     writeSettings(run.home, { configOnDomain: { "a.example": many, "b.example": mixed } });
@@ -94,7 +112,7 @@ describe("the import when the program opens", () => {
     expect(texts.filter((text) => text.includes("[b.example]")).at(-1)).toBe("Processing [b.example] (5/5)");
     expect(texts.map((text) => parseProgress(text)!).filter((p) => p.domain === "b.example").every((p) => p.nFiles === 5)).toBe(true);
     expect(pageMessages(run.home)).toContain("[processDmarc] finished (305 reports)");
-    expect(filesIn(mixed.pathSource)).toEqual(["empty.txt", "notempty.txt", "sub-folder.xml"]);
+    expect(filesIn(mixed.pathSource)).toEqual(["empty.txt", "notes.txt", "sub-folder.xml"]);
     expect(filesIn(mixed.pathProcessed)).toHaveLength(3);
   });
 

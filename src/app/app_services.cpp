@@ -20,7 +20,7 @@ void register_app_services(AppBuilder& builder, MigrationList migrations) {
     builder.service<WindowStateService>();
     builder.service<StoreService>();
     builder.service<SingleInstanceService>(focus_first_window);
-    builder.service<LogService>();
+    builder.service<LogService>(std::vector{report_schema_warning()});
     builder.service<SqlService>(MigrationRegistry{{kReportDatabaseUrl, std::move(migrations)}},
                                 SchemaAdditions{{kReportDatabaseUrl, report_database_additions()}});
     builder.service<FsService>();

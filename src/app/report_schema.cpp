@@ -1,5 +1,7 @@
 #include "app/report_schema.h"
 
+#include <sqlite3.h>
+
 namespace vardeko {
 
 namespace {
@@ -56,6 +58,8 @@ const char* const kReportIdIndex =
 }  // namespace
 
 const char* report_database_additions() { return kReportIdIndex; }
+
+SqliteMessage report_schema_warning() { return {SQLITE_WARNING, "double-quoted string literal: \"report_id\""}; }
 
 MigrationList report_database_migrations() {
     return {Migration{1, "create_initial_tables", kCreateInitialTables, MigrationKind::Up}};

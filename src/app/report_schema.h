@@ -2,6 +2,7 @@
 // The report database's schema: one migration, whose text is fixed byte for byte because its
 // digest is recorded in every database created with it.
 
+#include "services/log/library_logs.h"
 #include "services/sql/migration.h"
 
 namespace vardeko {
@@ -13,5 +14,10 @@ MigrationList report_database_migrations();
 // Run after the migrations at every open, recorded nowhere: the index that serves the duplicate
 // query (report id equality), which migration 1 lacks and whose text may not change.
 const char* report_database_additions();
+
+// SQLite's warning each time a connection reads the schema: migration 1's index names "report_id"
+// in double quotes, which is no column, so SQLite takes it as a text. Known, harmless and fixed
+// with the text.
+SqliteMessage report_schema_warning();
 
 }  // namespace vardeko

@@ -3,6 +3,9 @@
 #include <glib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <mutex>
+
 #include "services/log/log_targets.h"
 #include "shell/logging.h"
 
@@ -10,7 +13,17 @@ namespace vardeko {
 
 namespace {
 
+// SQLite writes its log from whichever thread meets the trouble.
+std::mutex left_out_lock;
+std::vector<SqliteMessage> left_out;
+
+bool is_left_out(int code, std::string_view message) {
+    std::lock_guard guard(left_out_lock);
+    return std::ranges::any_of(left_out, [&](const SqliteMessage& m) { return m.code == code && m.text == message; });
+}
+
 void sqlite_log(void*, int code, const char* message) {
+    if (is_left_out(code, message)) return;
     // Notices (a recovered journal and the like) are news, not trouble.
     const int primary = code & 0xff;
     const LogLevel level = primary == SQLITE_NOTICE ? LogLevel::Info : LogLevel::Warn;
@@ -50,6 +63,11 @@ bool route_library_logs() {
         return false;
     }();
     return sqlite_routed;
+}
+
+void leave_out_sqlite_messages(std::vector<SqliteMessage> messages) {
+    std::lock_guard guard(left_out_lock);
+    left_out = std::move(messages);
 }
 
 }  // namespace vardeko

@@ -19,7 +19,8 @@ void write_all(std::FILE* out, const std::string& text) {
 
 }  // namespace
 
-LogService::LogService() : Service("log") {
+LogService::LogService(std::vector<SqliteMessage> known_sqlite_messages)
+    : Service("log"), known_sqlite_messages_(std::move(known_sqlite_messages)) {
     handle_on_any_thread();
     on("write", handle_page_log_write);
 }
@@ -51,6 +52,7 @@ void LogService::setup(Host& host) {
         return levels.passes(level, target);
     });
     install_log_sink([this](const LogRecord& record) { take(record); });
+    leave_out_sqlite_messages(known_sqlite_messages_);
     route_library_logs();
 }
 

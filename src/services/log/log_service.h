@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "services/log/library_logs.h"
 #include "services/log/log_file.h"
 #include "shell/logging.h"
 #include "shell/service.h"
@@ -33,11 +34,12 @@ inline constexpr std::chrono::milliseconds kLogGatherTime{20};
 
 class LogService final : public Service {
 public:
-    LogService();
+    // `known_sqlite_messages`: SQLite's messages that are known and harmless here, left out of the log.
+    explicit LogService(std::vector<SqliteMessage> known_sqlite_messages = {});
     ~LogService() override;
 
-    // Opens (or first moves aside) the log file and takes over the host's records; a SetupError when
-    // the folder or the file cannot be made ready.
+    // Opens (or first moves aside) the log file and takes over the host's records and the libraries'
+    // logs; a SetupError when the folder or the file cannot be made ready.
     void setup(Host& host) override;
     // The page is gone: lines still go to standard output and the file.
     void exit() override;
@@ -57,6 +59,7 @@ private:
     void write_out(std::deque<Line> lines);
     void send_to_page(std::deque<Line> lines);
 
+    const std::vector<SqliteMessage> known_sqlite_messages_;
     Host* host_ = nullptr;
     FileHandle file_;
     std::atomic<bool> page_open_ = false;

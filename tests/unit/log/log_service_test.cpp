@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/app_services.h"
+#include "app/report_schema.h"
 #include "services/log/library_logs.h"
 #include "services/log/log_file.h"
 #include "services/log/log_filter.h"
@@ -215,6 +217,50 @@ TEST(LogService, RoutesTheLibrariesLogsThroughTheTable) {
         R"((\[[-:\d]+\]){2}\[WARN\]\[libsoup\] soup warning\n)"
         R"((\[[-:\d]+\]){2}\[INFO\]\[Gtk\] gtk message\n)");
     EXPECT_TRUE(std::regex_match(file, lines)) << file;
+}
+
+// The sqlite lines of the log file, without their date and time.
+std::vector<std::string> sqlite_lines(TestHost& test) {
+    flush_host_log(test.host());
+    std::vector<std::string> lines;
+    std::istringstream file(read_file(log_file_of(test)));
+    for (std::string line; std::getline(file, line);) {
+        if (line.find("][sqlite] ") != std::string::npos) lines.push_back(std::regex_replace(line, std::regex(R"(^(\[[-:\d]+\]){2})"), ""));
+    }
+    return lines;
+}
+
+// Every connection to the report database reads its schema, whose fixed index text SQLite warns
+// about; the program leaves exactly that warning out, and SQLite's others reach the log as it words them.
+TEST(LogService, LeavesOutOnlyTheReportSchemasKnownWarning) {
+    TestHost test([](AppBuilder& b) { register_app_services(b, report_database_migrations()); });
+    if (!route_library_logs()) GTEST_SKIP() << "SQLite was used earlier in this test process";
+    const auto sql = [&](const std::string& operation, const std::string& query = "") {
+        Json args = {{"db", kReportDatabaseUrl}};
+        if (!query.empty()) args.update({{"query", query}, {"values", Json::array()}});
+        return test.call("sql|" + operation, args);
+    };
+    ::testing::internal::CaptureStdout();
+    sql("load");
+    sql("select", R"(SELECT "report_ids" FROM report_file)");
+    sql("select", "SELECT * FROM report_files");
+    sql("close");
+    sql("load");
+    sql("select", "SELECT count(*) FROM report_file");
+    EXPECT_EQ(sqlite_lines(test), (std::vector<std::string>{
+                                          R"([WARN][sqlite] (code: 28) double-quoted string literal: "report_ids")",
+                                          R"([WARN][sqlite] (code: 1) no such table: report_files in "SELECT * FROM report_files")",
+                                  }));
+
+    // What is left out: SQLite's warning as the next connection reads the schema.
+    leave_out_sqlite_messages({});
+    sql("close");
+    sql("load");
+    sql("select", "SELECT count(*) FROM report_file");
+    const auto lines = sqlite_lines(test);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[2], R"([WARN][sqlite] (code: 28) double-quoted string literal: "report_id")");
 }
 
 TEST(LogService, MovesAGrownFileAsideAtStart) {

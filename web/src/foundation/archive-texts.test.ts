@@ -1,18 +1,13 @@
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import JSZip from "jszip";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { archiveCases, gzipOfZeros, TOO_LARGE, zeros } from "../../test/report-files";
-import { SAMPLES } from "../../test/samples";
+import { fixtureBytes, fixtureText } from "../../test/report-fixtures";
 import { makeZip } from "../../test/zip-writer";
 import { expandZippedTexts, gunzipText, MAX_EXPANDED_BYTES } from "./archive-texts";
 import { Util } from "./util";
-
-const sample = (path: string) => new Uint8Array(readFileSync(join(SAMPLES, path)));
-const sampleText = (path: string) => readFileSync(join(SAMPLES, path), "utf8");
 
 async function zipOf(entries: Record<string, string | null>): Promise<Uint8Array> {
   const zip = new JSZip();
@@ -80,11 +75,11 @@ describe("compressed report files, hostile ones included", () => {
 
 describe("gzip report files", () => {
   it.each([
-    ["dmarc-cat/example.com!keltia.net!1538604008!1538690408.xml.gz", "dmarc-cat/example.com!keltia.net!1538604008!1538690408.xml"],
-    ["tierpod/test.xml.gz", "tierpod/test.xml"],
-    ["dmarc-cat/notempty.txt.gz", "dmarc-cat/notempty.txt"],
-  ])("%s expands to its text", async (compressed, plain) => {
-    expect(await gunzipText(sample(compressed))).toBe(sampleText(plain));
+    ["mx2.tidepool.example!harbour.example!1718236800!1718323200.xml.gz", "mx2.tidepool.example!harbour.example!1718236800!1718323200.xml"],
+    ["kestrel.xml.gz", "kestrel.xml"],
+    ["notes.txt.gz", "notes.txt"],
+  ] as const)("%s expands to its text", async (compressed, plain) => {
+    expect(await gunzipText(fixtureBytes(compressed))).toBe(fixtureText(plain));
   });
 
   it("drops a leading byte-order mark and replaces malformed bytes", async () => {
@@ -93,7 +88,7 @@ describe("gzip report files", () => {
   });
 
   it("fails on bytes that are no gzip stream", async () => {
-    await expect(gunzipText(sample("tierpod/test.xml"))).rejects.toBeInstanceOf(Error);
+    await expect(gunzipText(fixtureBytes("kestrel.xml"))).rejects.toBeInstanceOf(Error);
   });
 });
 
@@ -105,12 +100,12 @@ describe("ZIP report archives", () => {
   afterEach(() => log.restore());
 
   it.each([
-    ["dmarc-cat/google.com!keltia.net!1538438400!1538524799.zip", [sampleText("dmarc-cat/google.com!keltia.net!1538438400!1538524799.xml")]],
-    ["tierpod/test.xml.zip", [sampleText("tierpod/test.xml")]],
-    ["dmarc-cat/bad.zip", [""]],
-    ["dmarc-cat/notempty.zip", []],
-  ])("%s gives its XML entries' texts", async (archive, texts) => {
-    expect(await expandZippedTexts(sample(archive))).toEqual({ value: texts });
+    ["lantern.example!harbour.example!1718323200!1718409599.zip", [fixtureText("lantern.example!harbour.example!1718323200!1718409599.xml")]],
+    ["kestrel.xml.zip", [fixtureText("kestrel.xml")]],
+    ["bad.zip", [""]],
+    ["notes.zip", []],
+  ] as const)("%s gives its XML entries' texts", async (archive, texts) => {
+    expect(await expandZippedTexts(fixtureBytes(archive))).toEqual({ value: texts });
   });
 
   it("takes every file entry whose path holds .xml in lower case, in archive order", async () => {
@@ -150,6 +145,6 @@ describe("ZIP report archives", () => {
   });
 
   it("fails on bytes that are no ZIP archive", async () => {
-    await expect(expandZippedTexts(sample("tierpod/test.xml.gz"))).rejects.toBeInstanceOf(Error);
+    await expect(expandZippedTexts(fixtureBytes("kestrel.xml.gz"))).rejects.toBeInstanceOf(Error);
   });
 });

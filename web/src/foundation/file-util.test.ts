@@ -1,4 +1,4 @@
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -6,10 +6,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
-import { SAMPLES } from "../../test/samples";
+import { fixtureBytes, fixtureText, type FixtureName } from "../../test/report-fixtures";
 import { FileUtil } from "./file-util";
-
-const samples = SAMPLES;
 
 describe("FileUtil.combine", () => {
   let constants: typeof globalThis.__VARDEKO__;
@@ -47,11 +45,7 @@ describe("FileUtil on the host's files", () => {
     writeFileSync(path, content);
     return path;
   };
-  const placeSample = (sample: string) => {
-    const path = join(folder, sample.replaceAll("/", "-"));
-    copyFileSync(join(samples, sample), path);
-    return path;
-  };
+  const placeFixture = (name: FixtureName) => place(name, fixtureBytes(name));
 
   beforeAll(() => {
     programFolder = mkdtempSync(join(tmpdir(), "vardeko-program-"));
@@ -83,16 +77,16 @@ describe("FileUtil on the host's files", () => {
   });
 
   it("expands gzip and ZIP report files", async () => {
-    const plain = readFileSync(join(samples, "tierpod/test.xml"), "utf8");
-    expect(await FileUtil.tryLoadZippedTextFiles(placeSample("tierpod/test.xml.gz"), "gzip")).toEqual({ value: [plain] });
-    expect(await FileUtil.tryLoadZippedTextFiles(placeSample("tierpod/test.xml.zip"), "zip")).toEqual({ value: [plain] });
-    expect(await FileUtil.tryLoadZippedTextFiles(placeSample("dmarc-cat/notempty.zip"), "zip")).toEqual({ value: [] });
+    const plain = fixtureText("kestrel.xml");
+    expect(await FileUtil.tryLoadZippedTextFiles(placeFixture("kestrel.xml.gz"), "gzip")).toEqual({ value: [plain] });
+    expect(await FileUtil.tryLoadZippedTextFiles(placeFixture("kestrel.xml.zip"), "zip")).toEqual({ value: [plain] });
+    expect(await FileUtil.tryLoadZippedTextFiles(placeFixture("notes.zip"), "zip")).toEqual({ value: [] });
     const bom = place("bom.xml.gz", gzipSync("\ufeff<feedback/>"));
     expect(await FileUtil.tryLoadZippedTextFiles(bom, "gzip")).toEqual({ value: ["<feedback/>"] });
   });
 
   it("reports files that are no archive by an error record", async () => {
-    const plain = placeSample("tierpod/test.xml");
+    const plain = placeFixture("kestrel.xml");
     expect((await FileUtil.tryLoadZippedTextFiles(plain, "gzip")).error).toMatch(/^\[Error\] \w*Error \(/);
     expect((await FileUtil.tryLoadZippedTextFiles(plain, "zip")).error).toMatch(/^\[Error\] Error \(/);
   });

@@ -1,9 +1,9 @@
-import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 
-import { SAMPLES } from "../../test/samples";
 import { textCases } from "../../test/report-files";
+import { fixtureText, KESTREL, KESTREL_BLANK_VALUES, KESTREL_RECORDS } from "../../test/report-fixtures";
 import { summarizeReport } from "../../test/report-summary";
+import { reportXml } from "../../test/report-xml";
 import { analyzeReport, DOCUMENT_TYPE_REFUSED, parseReport, type AnalyzedReport } from "./report-parser";
 
 function analyze(xml: string, fileName = "r.xml"): AnalyzedReport {
@@ -40,16 +40,16 @@ describe("parseReport", () => {
 
 describe("analyzeReport", () => {
   it("maps a receiver's report to one file row and a row per record", () => {
-    const { reportFile, reportRecords } = analyze(readFileSync(`${SAMPLES}/tierpod/test.xml`, "utf8"), "test.xml");
+    const { reportFile, reportRecords } = analyze(fixtureText("kestrel.xml"), "kestrel.xml");
     expect(reportFile).toEqual({
-      file_name: "test.xml",
+      file_name: "kestrel.xml",
       version: null,
-      meta_org_name: "Test Inc.",
-      meta_email: "postmaster@test",
-      meta_report_id: "1.id.0",
-      meta_begin: "1524182400",
-      meta_end: "1524268799 ",
-      policy_domain: "test.net",
+      meta_org_name: "Kestrel Mail Ltd.",
+      meta_email: "dmarc-reports@kestrel.example",
+      meta_report_id: "kestrel-2024-0611-07",
+      meta_begin: "1718064000",
+      meta_end: "1718150399 ",
+      policy_domain: "harbour.example",
       policy_adkim: "r",
       policy_aspf: "r",
       policy_p: "none",
@@ -61,19 +61,19 @@ describe("analyzeReport", () => {
     expect(reportRecords).toEqual([
       {
         id_record: 1,
-        row_source_ip: "192.168.1.1",
+        row_source_ip: "192.0.2.10",
         row_count: "5",
         eval_disposition: "none",
         eval_dkim: "pass",
         eval_spf: "pass",
         eval_reason: null,
-        ids_header_from: "test.net",
+        ids_header_from: "harbour.example",
         ids_envelope_to: null,
         ids_envelope_from: null,
-        results_dkim_json: '[{"domain":"test1.net","result":"fail"},{"domain":"test2.net","result":"pass"}]',
-        results_spf_json: '[{"domain":"test.net","result":"pass"}]',
+        results_dkim_json: '[{"domain":"harbour.example","result":"fail"},{"domain":"lists.harbour.example","result":"pass"}]',
+        results_spf_json: '[{"domain":"harbour.example","result":"pass"}]',
       },
-      expect.objectContaining({ id_record: 2, row_source_ip: "10.1.1.1", eval_spf: "fail" }),
+      expect.objectContaining({ id_record: 2, row_source_ip: "198.51.100.20", eval_spf: "fail" }),
     ]);
   });
 
@@ -86,12 +86,10 @@ describe("analyzeReport", () => {
   });
 
   it("tells empty elements from missing ones and keeps white space around values", () => {
-    const { reportFile, reportRecords } = analyze(
-      readFileSync(`${SAMPLES}/tierpod/test_empty.xml`, "utf8").replace("<source_ip/>", "<source_ip>\n   10.0.0.1\n</source_ip>"),
-    );
-    expect(reportFile.meta_end).toBe("1524268799 ");
+    const { reportFile, reportRecords } = analyze(reportXml(KESTREL_BLANK_VALUES));
+    expect(reportFile.meta_end).toBe("1718150399 ");
     expect(reportRecords[0]).toMatchObject({
-      row_source_ip: "\n   10.0.0.1\n",
+      row_source_ip: "\n   192.0.2.10\n",
       row_count: "0",
       eval_disposition: "",
       eval_dkim: "",
@@ -135,11 +133,10 @@ describe("analyzeReport", () => {
   });
 
   it("reads a report in a default namespace completely", () => {
-    const xml = readFileSync(`${SAMPLES}/tierpod/test.xml`, "utf8")
-      .replace("<feedback>", '<feedback xmlns="urn:ietf:params:xml:ns:dmarc-2.0">')
-      .replace("<dkim>pass</dkim>", "<dkim>pass</dkim><reason><type>other</type></reason>");
-    const plain = analyze(readFileSync(`${SAMPLES}/tierpod/test.xml`, "utf8"));
-    const namespaced = analyze(xml);
+    const [first, second] = KESTREL_RECORDS;
+    const records = [{ ...first, reason: "<type>other</type>" }, second];
+    const plain = analyze(reportXml(KESTREL));
+    const namespaced = analyze(reportXml({ ...KESTREL, namespace: "urn:ietf:params:xml:ns:dmarc-2.0", records }));
     expect({ ...namespaced.reportFile, created: "" }).toEqual({ ...plain.reportFile, created: "" });
     expect(namespaced.reportRecords[1]).toEqual(plain.reportRecords[1]);
     expect(namespaced.reportRecords[0].eval_reason).toBe('<type xmlns="urn:ietf:params:xml:ns:dmarc-2.0">other</type>');

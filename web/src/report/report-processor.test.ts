@@ -1,5 +1,5 @@
 // The import run over real folders and the real report database of the headless host.
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import JSZip from "jszip";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
@@ -9,8 +9,8 @@ import { ReportProcessor, type ProcessState } from "./report-processor";
 import type { JsonValue } from "../host";
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
+import { writeFixtures } from "../../test/report-fixtures";
 import { reportXml } from "../../test/report-xml";
-import { SAMPLES } from "../../test/samples";
 
 let host: HeadlessHost;
 let sent: Recording;
@@ -252,16 +252,16 @@ describe("an import run", () => {
     await db.insert("DELETE FROM report_record WHERE id_file = $1", [nextId]);
   });
 
-  it("imports the sample report files as their contents say", async () => {
+  it("imports the report fixtures as their contents say", async () => {
     const dirs = folders();
-    for (const set of ["dmarc-cat", "tierpod"]) cpSync(join(SAMPLES, set), dirs.source, { recursive: true });
+    writeFixtures(dirs.source);
     const all = names(dirs.source);
     const { processor } = await runImport(dirs);
 
-    const staying = ["LICENSE", "LICENSE.md", "empty.txt", "notempty.txt", "notempty.zip"];
+    const staying = ["NOTICE", "NOTICE.md", "empty.txt", "notes.txt", "notes.zip"];
     expect(names(dirs.source)).toEqual(staying);
     expect(names(dirs.processed)).toEqual(all.filter((name) => !staying.includes(name)));
-    const notWellFormed = ["bad.xml", "bad.zip", "notempty.txt.gz", "test.xml.gz.gz"];
+    const notWellFormed = ["bad.xml", "bad.zip", "kestrel.xml.gz.gz", "notes.txt.gz"];
     expect(processor.errors.map((e) => e.path.slice(dirs.source.length + 1)).sort()).toEqual(notWellFormed);
     expect(processor.errors.every((e) => e.message.startsWith("(error in parsing) "))).toBe(true);
 
@@ -271,21 +271,21 @@ describe("an import run", () => {
         "WHERE f.file_name IN (SELECT value FROM json_each($1)) GROUP BY f.id_file ORDER BY f.meta_org_name",
       [JSON.stringify(all)],
     );
-    const [test, keltia, google] = stored;
+    const [kestrel, lantern, tidepool] = stored;
     expect(stored).toHaveLength(3);
-    expect(keltia).toMatchObject({
-      meta_org_name: "esa1.eurocontrol.c3s2.iphmx.com",
-      meta_report_id: "1a6ffb$9f77bea=6b2f4786a9824806@esa1.eurocontrol.c3s2.iphmx.com",
-      meta_begin: 1538604008,
+    expect(tidepool).toMatchObject({
+      meta_org_name: "mx2.tidepool.example",
+      meta_report_id: "3f9c$1b2e=9a7d@mx2.tidepool.example",
+      meta_begin: 1718236800,
       policy_sp: "",
       n: 1,
     });
-    expect(keltia.file_name).toMatch(/^example\.com!keltia\.net!1538604008!1538690408\.xml(\.gz)?$/);
-    expect(google).toMatchObject({ meta_org_name: "google.com", meta_report_id: "15591417298178277408", n: 2 });
-    expect(google.file_name).toMatch(/^google\.com!keltia\.net!1538438400!1538524799\.(xml|zip)$/);
-    // Every tierpod report carries the same organisation and id, so only the first listed is stored.
-    expect(test).toMatchObject({ meta_org_name: "Test Inc.", meta_report_id: "1.id.0" });
-    expect(["test.xml", "test.xml.gz", "test.xml.zip", "test2.xml", "test_empty.xml"]).toContain(test.file_name);
+    expect(tidepool.file_name).toMatch(/^mx2\.tidepool\.example!harbour\.example!1718236800!1718323200\.xml(\.gz)?$/);
+    expect(lantern).toMatchObject({ meta_org_name: "lantern.example", meta_report_id: "80417723395061129954", n: 2 });
+    expect(lantern.file_name).toMatch(/^lantern\.example!harbour\.example!1718323200!1718409599\.(xml|zip)$/);
+    // Every kestrel report carries the same organisation and id, so only the first listed is stored.
+    expect(kestrel).toMatchObject({ meta_org_name: "Kestrel Mail Ltd.", meta_report_id: "kestrel-2024-0611-07" });
+    expect(["kestrel.xml", "kestrel.xml.gz", "kestrel.xml.zip", "kestrel-resent.xml", "kestrel-blank-values.xml"]).toContain(kestrel.file_name);
     expect(messages().filter(([, m]) => String(m).startsWith("Skip duplicate report : "))).toHaveLength(6);
   });
 });
