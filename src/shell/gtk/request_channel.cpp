@@ -12,6 +12,7 @@
 #include "shell/gtk/channel_connection.h"
 #include "shell/host.h"
 #include "shell/logging.h"
+#include "shell/request_json.h"
 #include "shell/request_thread.h"
 #include "web_extension/channel_frames.h"
 
@@ -103,8 +104,11 @@ private:
             request.caller = {window_label_, window_label_, address_};
         }
         try {
-            if (!frame.args.empty()) request.args = Json::parse(frame.args);
-            if (frame.headers) request.headers = Json::parse(*frame.headers).get<std::map<std::string, std::string>>();
+            if (!frame.args.empty()) request.args = parse_request_json(frame.args);
+            if (frame.headers) request.headers = parse_request_json(*frame.headers).get<std::map<std::string, std::string>>();
+        } catch (const MalformedRequest& error) {
+            answer.fail(error.what());
+            return;
         } catch (const std::exception& error) {
             answer.fail(std::string("malformed request: ") + error.what());
             return;
