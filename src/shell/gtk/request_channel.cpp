@@ -73,7 +73,7 @@ private:
     // the connection is shut.
     void read(const std::shared_ptr<ChannelConnection>& connection, int fd) {
         mark_request_thread();
-        channel::FrameReader incoming;
+        channel::FrameReader incoming(channel::kMaxRequestFrame);
         std::uint8_t buffer[64 * 1024];
         for (;;) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
