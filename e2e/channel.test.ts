@@ -1,4 +1,7 @@
 // The page's request channel and host events, from a page in the real program.
+import { statSync } from "node:fs";
+import { join } from "node:path";
+
 import { describe, expect, it } from "vitest";
 
 import { programPerSuite } from "./harness";
@@ -173,5 +176,53 @@ describe("the request channel", () => {
         .then(() => send("event|emit", JSON.stringify({ event: "e2e://count", payload: { n: 2 } })));
     `);
     expect(received).toEqual([[1, 2], "1.0.1"]);
+  });
+
+  // The arguments' text is sent as it stands; the host reads it where the request arrives.
+  const sendText = `
+    const [name, text, done] = arguments;
+    window.__VARDEKO_INVOKE__(name, text).then(() => done("answered"), (e) => done(String(e)));
+  `;
+
+  it.each(
+    [
+      { name: "sql|select", args: (deep: string) => `{"db":"sqlite:vardeko.db","query":"SELECT $1","values":[${deep}]}` },
+      { name: "sql|execute", args: (deep: string) => `{"db":"sqlite:vardeko.db","query":"SELECT $1","values":[${deep}]}` },
+      { name: "event|emit", args: (deep: string) => `{"event":"e2e://deep","payload":${deep}}` },
+      { name: "event|emit_to", args: (deep: string) => `{"target":{"kind":"Any"},"event":"e2e://deep","payload":${deep}}` },
+      { name: "log|write", args: (deep: string) => `{"level":3,"message":"deep","location":"e2e","keyValues":${deep}}` },
+    ].flatMap((c) => [60_000, 200_000].map((depth) => ({ ...c, depth }))),
+  )("refuses $name with a value $depth levels deep, and goes on", async ({ name, args, depth }) => {
+    const deep = "[".repeat(depth) + "]".repeat(depth);
+    expect(await suite.driver.executeAsyncScript(sendText, name, args(deep))).toBe(
+      "malformed request: a value nests deeper than 128 levels",
+    );
+    expect(await request(suite.driver, "app|version", {})).toEqual(["1.0.1"]);
+  });
+
+  it.each([
+    { name: "window|set_title", key: "value" },
+    { name: "dialog|message", key: "message" },
+  ])("refuses a request of $name larger than 64 MiB, and goes on", async ({ name, key }) => {
+    const answer = await suite.driver.executeAsyncScript(`
+      const [name, key, done] = arguments;
+      const args = JSON.stringify({ [key]: "x".repeat(100 * 1000 * 1000) });
+      window.__VARDEKO_INVOKE__(name, args).then(() => done("answered"), (e) => done(String(e)));
+    `, name, key);
+    expect(answer).toBe("request too large: 100000028 bytes, at most 67108864");
+    expect(await request(suite.driver, "app|version", {})).toEqual(["1.0.1"]);
+  });
+
+  // The largest file the page writes, a CSV export of 100,000 lines, is about 15 MB.
+  it("carries a 20 MB text file to the disk", async () => {
+    const path = join(suite.home.path, "export.csv");
+    const answer = await suite.driver.executeAsyncScript(`
+      const [path, done] = arguments;
+      const body = new TextEncoder().encode("a;b;c;d\\n".repeat(2500000));
+      const headers = JSON.stringify({ path: encodeURIComponent(path), options: "{}" });
+      window.__VARDEKO_INVOKE__("fs|write_text_file", "{}", headers, body).then(() => done("written"), (e) => done(String(e)));
+    `, path);
+    expect(answer).toBe("written");
+    expect(statSync(path).size).toBe(20_000_000);
   });
 });

@@ -1,7 +1,7 @@
 // Files and folders dropped on the window: the page stays where it is, and what was dropped is the
 // page's to read, in this run and the next.
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -47,20 +47,23 @@ class DragSource {
 }
 
 // Drags from the source's corner of the screen to the middle of the window, as a person would: the
-// pointer goes on moving over the window until the window has said that it takes the drop.
-async function dragOnto(source: DragSource, window: number): Promise<void> {
+// pointer goes on moving over the window until the source tells `heard` (the window took the drag,
+// or asked what it carries), then lets go. Gives how the drag ended.
+async function dragOnto(source: DragSource, window: number, heard = "accepted"): Promise<string> {
   const target = await windowGeometry(window);
   const [x, y] = [target.x + target.width / 2, target.y + target.height / 2];
   await source.until("ready");
   await pressAt(60, 60);
   await moveTo(70, 70);
   const deadline = Date.now() + 30_000;
-  for (let step = 0; !source.has("accepted"); step++) {
-    if (Date.now() > deadline) throw new Error("the window did not take the drag");
+  for (let step = 0; !source.has(heard); step++) {
+    if (Date.now() > deadline) throw new Error(`the window did not tell "${heard}" for the drag`);
     await moveTo(x + (step % 20), y);
   }
+  // One more move: the window answers it with what it has learnt.
+  await moveTo(x + 21, y);
   await release();
-  expect(await source.until("finished", "cancelled")).toBe("finished");
+  return source.until("finished", "cancelled");
 }
 
 describe("a drop on the window", () => {
@@ -92,7 +95,7 @@ describe("a drop on the window", () => {
 
     const [window] = await windowsOfClass("Vardeko");
     source = new DragSource([file, folder], run.home.env);
-    await dragOnto(source, window);
+    expect(await dragOnto(source, window)).toBe("finished");
 
     expect(await driver.getCurrentUrl()).toBe(page);
     expect(await driver.executeScript("return document.getElementById('root') !== null")).toBe(true);
@@ -102,5 +105,32 @@ describe("a drop on the window", () => {
     await run.stop();
     await run.start();
     expect(await granted()).toEqual([[true], [true]]);
+  });
+
+  // A link dragged from a browser or a mail offers its address as an address list, a Netscape
+  // address and plain text; the window asks what it carries, and refuses it.
+  it("refuses a dragged javascript: link, which never runs in the page", async () => {
+    const file = join(outside, "report.xml");
+    writeFileSync(file, "<feedback/>");
+    const written = join(run.home.path, "written-by-the-link");
+    const { driver } = await run.start();
+    const page = await driver.getCurrentUrl();
+    const script =
+      `document.documentElement.dataset.dropped = "ran";` +
+      `window.__VARDEKO_INVOKE__("fs|write_text_file", "{}", ${JSON.stringify(JSON.stringify({ path: encodeURIComponent(written), options: "{}" }))}, new Uint8Array([120]));` +
+      `void 0`;
+    const [window] = await windowsOfClass("Vardeko");
+    source = new DragSource(["--link", `javascript:${script}`], run.home.env);
+    expect(await dragOnto(source, window, "asked")).toBe("cancelled");
+    source.end();
+
+    // A drop of a file after it is taken as before.
+    source = new DragSource([file], run.home.env);
+    expect(await dragOnto(source, window)).toBe("finished");
+    expect(await exists(file)).toEqual([true]);
+
+    expect(await driver.getCurrentUrl()).toBe(page);
+    expect(await driver.executeScript("return document.documentElement.dataset.dropped ?? null")).toBe(null);
+    expect(existsSync(written)).toBe(false);
   });
 });

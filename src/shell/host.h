@@ -10,6 +10,7 @@
 #include "shell/dialog_backend.h"
 #include "shell/event_bus.h"
 #include "shell/file_grants.h"
+#include "shell/service_files.h"
 #include "shell/resource_table.h"
 #include "shell/service.h"
 #include "shell/window_backend.h"
@@ -34,6 +35,7 @@ public:
     DialogBackend& dialogs() { return dialogs_; }
     FileGrants& file_grants() { return file_grants_; }
     ResourceTable& resources() { return resources_; }
+    ServiceFiles& service_files() { return service_files_; }
 
     // Services in registration order; registering records a service and sets nothing up.
     void add_service(std::unique_ptr<Service> service);
@@ -70,6 +72,7 @@ private:
     EventBus events_;
     FileGrants file_grants_;
     ResourceTable resources_;
+    ServiceFiles service_files_;
     std::vector<std::unique_ptr<Service>> services_;
     std::size_t services_set_up_ = 0;
     std::vector<std::string> page_scripts_;

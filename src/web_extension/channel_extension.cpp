@@ -1,6 +1,7 @@
 // The web process extension that gives the program's page its request channel. When a page is
 // created it asks its web view for a socket; the page's main frame, and no sub-frame, gets the
-// request function. A web process that is started again asks again.
+// request function. A web process that is started again asks again. Each page's loads are kept
+// on the page origin.
 
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "web_extension/load_policy.h"
 #include "web_extension/page_channel.h"
 
 namespace {
@@ -48,6 +50,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
     const guint64 id = webkit_web_page_get_id(page);
     channels()[id] = std::make_unique<PageChannel>();
     g_object_weak_ref(G_OBJECT(page), on_page_gone, GSIZE_TO_POINTER(id));
+    vardeko::channel::keep_loads_on_page_origin(page);
     webkit_web_page_send_message_to_view(page, webkit_user_message_new(vardeko::channel::kConnectMessage, nullptr),
                                          nullptr, on_connect_reply, GSIZE_TO_POINTER(id));
 }

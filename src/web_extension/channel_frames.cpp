@@ -174,7 +174,7 @@ void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
     std::uint32_t frame = 0;
     if (buffer_.size() >= sizeof frame) {
         std::memcpy(&frame, buffer_.data(), sizeof frame);
-        if (frame <= kMaxFrame && buffer_.capacity() < sizeof frame + frame)
+        if (frame <= max_frame_ && buffer_.capacity() < sizeof frame + frame)
             buffer_ = larger_buffer(buffer_, sizeof frame + frame);
     }
 }
@@ -183,7 +183,7 @@ std::optional<Bytes> FrameReader::next() {
     std::uint32_t size = 0;
     if (broken_ || buffer_.size() - start_ < sizeof size) return std::nullopt;
     std::memcpy(&size, buffer_.data() + start_, sizeof size);
-    if (size > kMaxFrame) {
+    if (size > max_frame_) {
         broken_ = true;
         return std::nullopt;
     }

@@ -25,12 +25,24 @@ inline constexpr const char* kConnectMessage = "vardeko.channel.connect";
 // A larger frame means a broken or hostile peer: the connection is dropped.
 inline constexpr std::uint32_t kMaxFrame = 1u << 30;
 
+// A page's request carries at most this many bytes of name, arguments, headers and body: room for
+// the largest file the page writes (a CSV export of 100,000 lines is about 15 MB). The page's end
+// refuses a larger one with a failure; the host drops a peer that sends one all the same.
+inline constexpr std::size_t kMaxRequest = std::size_t(64) << 20;
+// A request frame's bytes besides those: its number, its texts' sizes and the presence marks.
+inline constexpr std::uint32_t kMaxRequestFrame = kMaxRequest + 64;
+
 struct RequestFrame {
     std::uint32_t id = 0;
     std::string name;
     std::string args;                    // JSON text
     std::optional<std::string> headers;  // JSON text
     std::optional<Bytes> body;
+
+    // What kMaxRequest bounds.
+    std::size_t size() const {
+        return name.size() + args.size() + (headers ? headers->size() : 0) + (body ? body->size() : 0);
+    }
 };
 
 // An event is no answer: it carries the host's event for a page callback as JSON text,
@@ -79,14 +91,17 @@ std::optional<RowsData> read_rows(const AnswerFrame& answer);
 // Collects what arrives on the socket and cuts it into frame payloads.
 class FrameReader {
 public:
+    explicit FrameReader(std::uint32_t max_frame = kMaxFrame) : max_frame_(max_frame) {}
+
     void feed(const std::uint8_t* data, std::size_t size);
     // The next whole payload, if one has arrived. A frame that filled the buffer alone is handed
     // out without a copy.
     std::optional<Bytes> next();
-    // A frame announced a size above kMaxFrame; nothing more is read.
+    // A frame announced a size above the reader's bound; nothing more is read.
     bool broken() const { return broken_; }
 
 private:
+    std::uint32_t max_frame_;
     Bytes buffer_;
     std::size_t start_ = 0;
     bool broken_ = false;

@@ -138,6 +138,9 @@ JSCValue* PageChannel::invoke(JSCContext* context, JSCValue* name, JSCValue* arg
     request.args = std::move(*request_args);
     request.headers = text_of(headers);
     request.body = bytes_of(body);
+    if (request.size() > kMaxRequest)
+        return rejected(context, "request too large: " + std::to_string(request.size()) + " bytes, at most " +
+                                     std::to_string(kMaxRequest));
     request.id = next_id_++;
 
     Pending waiting{};

@@ -1,8 +1,10 @@
-// A window that offers files for dragging, as a file manager does, for the end-to-end tests to drag
-// from onto the program's window with xdotool:
+// A window that offers files for dragging, as a file manager does, or a link, as a browser does,
+// for the end-to-end tests to drag from onto the program's window with xdotool:
 //   vardeko-drag-source <path>...
+//   vardeko-drag-source --link <address>   (as an address list, a Netscape address and plain text)
 // It sits at the top-left corner of the screen, 120 pixels square, and tells on standard output
 //   "ready"     once it is on the screen,
+//   "asked"     once the window under a drag has asked for what it carries,
 //   "accepted"  once the window under a drag has said that it takes the drop,
 //   "finished"  once a drop has been taken, "cancelled" when the drag ended without one.
 
@@ -19,8 +21,19 @@ void tell(const char* what) {
     std::fflush(stdout);
 }
 
-void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uris) {
-    gtk_selection_data_set_uris(data, static_cast<gchar**>(uris));
+enum Target : guint { kUriList, kNetscapeUrl, kText };
+
+void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint target, guint, gpointer uris) {
+    auto* list = static_cast<gchar**>(uris);
+    tell("asked");
+    if (target == kUriList) {
+        gtk_selection_data_set_uris(data, list);
+    } else {
+        // A Netscape address is the address, a line end and its title; here the address again.
+        const std::string text = target == kNetscapeUrl ? std::string(list[0]) + "\n" + list[0] : list[0];
+        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                               reinterpret_cast<const guchar*>(text.data()), static_cast<gint>(text.size()));
+    }
 }
 
 void on_drag_begin(GtkWidget*, GdkDragContext* drag, gpointer) {
@@ -37,8 +50,10 @@ void on_drag_begin(GtkWidget*, GdkDragContext* drag, gpointer) {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
+    const bool link = argc == 3 && std::string(argv[1]) == "--link";
     std::vector<gchar*> uris;
-    for (int i = 1; i < argc; ++i) uris.push_back(g_filename_to_uri(argv[i], nullptr, nullptr));
+    if (link) uris.push_back(g_strdup(argv[2]));
+    for (int i = 1; !link && i < argc; ++i) uris.push_back(g_filename_to_uri(argv[i], nullptr, nullptr));
     uris.push_back(nullptr);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -48,7 +63,17 @@ int main(int argc, char** argv) {
     GtkWidget* source = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), source);
     gtk_drag_source_set(source, GDK_BUTTON1_MASK, nullptr, 0, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
-    gtk_drag_source_add_uri_targets(source);
+    if (link) {
+        const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, kUriList},
+                                          {const_cast<gchar*>("_NETSCAPE_URL"), 0, kNetscapeUrl},
+                                          {const_cast<gchar*>("text/plain"), 0, kText},
+                                          {const_cast<gchar*>("UTF8_STRING"), 0, kText}};
+        GtkTargetList* list = gtk_target_list_new(targets, G_N_ELEMENTS(targets));
+        gtk_drag_source_set_target_list(source, list);
+        gtk_target_list_unref(list);
+    } else {
+        gtk_drag_source_add_uri_targets(source);
+    }
     g_signal_connect(source, "drag-data-get", G_CALLBACK(on_drag_data_get), uris.data());
     g_signal_connect(source, "drag-begin", G_CALLBACK(on_drag_begin), nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {

@@ -33,6 +33,7 @@
 #include "headless/scripted_dialogs.h"
 #include "shell/host.h"
 #include "shell/page_origin.h"
+#include "shell/request_json.h"
 
 using namespace vardeko;
 
@@ -135,7 +136,7 @@ int main() {
             if (line.empty()) continue;
             Json id;
             try {
-                const Json message = Json::parse(line);
+                const Json message = parse_request_json(line);
                 if (message.contains("script")) {
                     dialogs.script(message.at("script"));
                 } else if (message.contains("userClose")) {
@@ -144,6 +145,8 @@ int main() {
                     id = message.at("id");
                     host.dispatch(parse_request(message), Reply([id](Outcome outcome) { answer(id, outcome); }));
                 }
+            } catch (const MalformedRequest& error) {
+                write_line({{"id", id}, {"error", error.what()}});
             } catch (const std::exception& error) {
                 write_line({{"id", id}, {"error", std::string("malformed request: ") + error.what()}});
             }

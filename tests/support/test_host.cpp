@@ -41,20 +41,22 @@ Caller main_page() { return {"main", "main", std::string(kPageOrigin) + "/"}; }
 
 namespace {
 
-void point_environment_at(const fs::path& home) {
+void point_environment_at(const fs::path& home, const std::function<void(const fs::path&)>& change) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     fs::create_directories(home / "run");
+    if (change) change(home);
 }
 
 }  // namespace
 
 TestHost::TestHost(std::function<void(AppBuilder&)> register_services,
-                   std::function<void(const KnownFolders&)> prepare)
-    : context_((point_environment_at(home_.path()), build_app_context())) {
+                   std::function<void(const KnownFolders&)> prepare,
+                   std::function<void(const fs::path& home)> environment)
+    : context_((point_environment_at(home_.path(), environment), build_app_context())) {
     host_ = std::make_unique<Host>(context_, KnownFolders::for_identifier(context_.config.identifier), windows_,
                                    dialogs_);
     windows_.attach(*host_);

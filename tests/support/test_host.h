@@ -46,9 +46,11 @@ struct Event {
 class TestHost {
 public:
     // Sets HOME and the XDG folders to a fresh temporary home before the services are made;
-    // `prepare` may lay files into that home before the services are set up.
+    // `environment` may change those variables before the host reads them; `prepare` may lay files
+    // into that home before the services are set up.
     explicit TestHost(std::function<void(AppBuilder&)> register_services,
-                      std::function<void(const KnownFolders&)> prepare = {});
+                      std::function<void(const KnownFolders&)> prepare = {},
+                      std::function<void(const std::filesystem::path& home)> environment = {});
     ~TestHost();
 
     Host& host() { return *host_; }

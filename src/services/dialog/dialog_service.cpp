@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "shell/host.h"
+#include "shell/readable_text.h"
 
 namespace vardeko {
 
@@ -39,10 +40,16 @@ MessageIcon icon_of_kind(const std::optional<std::string>& kind) {
     return MessageIcon::Info;
 }
 
+// The file-type list is read as a whole: its names and extensions together are bounded as a message.
 std::vector<DialogFilter> filters_of(const Json& args) {
     std::vector<DialogFilter> filters;
-    for (const auto& f : args.value("filters", Json::array()))
+    std::string shown;
+    for (const auto& f : args.value("filters", Json::array())) {
         filters.push_back({f.at("name").get<std::string>(), f.at("extensions").get<std::vector<std::string>>()});
+        shown += filters.back().name;
+        for (const auto& extension : filters.back().extensions) shown += extension;
+        readable(shown, kMaxMessageBytes, "the list of file types");
+    }
     return filters;
 }
 
@@ -97,10 +104,12 @@ DialogService::DialogService() : Service("dialog") {
     on("message", [this](Request& request, const Reply& reply) {
         const Json& args = request.args;
         MessageDialog dialog;
-        dialog.text = optional_text(args, "message", "the message").value_or("");
-        dialog.title = optional_text(args, "title", "the message title").value_or(host_->context().package.name);
+        dialog.text = readable(optional_text(args, "message", "the message").value_or(""), kMaxMessageBytes, "the message");
+        dialog.title = readable(optional_text(args, "title", "the message title").value_or(host_->context().package.name),
+                                kMaxLineBytes, "the message title");
         dialog.icon = icon_of_kind(optional_text(args, "kind", "the message kind"));
         dialog.button_label = optional_text(args, "okLabel", "the message button label");
+        if (dialog.button_label) readable(*dialog.button_label, kMaxLineBytes, "the message button label");
         host_->dialogs().show_message(request.caller.window, dialog, [reply](bool confirmed) { reply.ok(confirmed); });
     });
 }

@@ -7,7 +7,7 @@
 
 namespace vardeko {
 
-std::filesystem::path database_file(const std::string& address,
+std::filesystem::path database_path(const std::string& address,
                                     const std::optional<std::filesystem::path>& config_folder) {
     const auto colon = address.find(':');
     if (colon == std::string::npos || address.compare(0, colon, "sqlite") != 0)
@@ -15,10 +15,25 @@ std::filesystem::path database_file(const std::string& address,
     if (!config_folder) throw SqlFailure("No App config path was found!");
     const auto file = file_in_folder(*config_folder, address.substr(colon + 1));
     if (!file) throw SqlFailure("database address must name a file in the app config dir: " + address);
+    return *file;
+}
+
+std::filesystem::path database_file(const std::string& address,
+                                    const std::optional<std::filesystem::path>& config_folder) {
+    auto file = database_path(address, config_folder);
     std::error_code error;
     std::filesystem::create_directories(*config_folder, error);
     if (error) throw SqlFailure("Couldn't create app config dir");
-    return *file;
+    return file;
+}
+
+std::vector<std::filesystem::path> database_files(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> files;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        files.push_back(file);
+        files.back() += suffix;
+    }
+    return files;
 }
 
 }  // namespace vardeko

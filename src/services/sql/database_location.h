@@ -6,13 +6,19 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vardeko {
 
-// The database file; makes the configuration folder when missing. Throws SqlFailure with the
-// page's text when the address is no SQLite address, names a file outside the folder, or the folder
-// is missing or cannot be made.
+// The database file. Throws SqlFailure with the page's text when the address is no SQLite address,
+// names a file outside the folder, or the folder is unknown.
+std::filesystem::path database_path(const std::string& address,
+                                    const std::optional<std::filesystem::path>& config_folder);
+// The same, and makes the configuration folder when missing; throws when it cannot be made.
 std::filesystem::path database_file(const std::string& address,
                                     const std::optional<std::filesystem::path>& config_folder);
+
+// The database file and the journals SQLite keeps beside it.
+std::vector<std::filesystem::path> database_files(const std::filesystem::path& file);
 
 }  // namespace vardeko

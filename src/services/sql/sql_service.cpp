@@ -41,7 +41,18 @@ SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions)
     on("close", [this](Request& request, const Reply& reply) { close(request, reply); });
 }
 
-void SqlService::setup(Host& host) { host_ = &host; }
+// The databases that have migrations are the program's own from the start, before the page opens
+// them: no other service may take their names meanwhile.
+void SqlService::setup(Host& host) {
+    host_ = &host;
+    for (const auto& [address, migrations] : migrations_) {
+        try {
+            keep_database_files(database_path(address, host.folders().app_config));
+        } catch (const SqlFailure&) {
+            // An address without a file to keep: its open fails with the reason.
+        }
+    }
+}
 
 void SqlService::exit() {
     // An open under way is let finish, so that its database is closed too.
@@ -72,17 +83,19 @@ void SqlService::load(const std::string& address, const Reply& reply) {
 
 // A file request that wrote, moved or replaced an open database or its journal would corrupt it
 // under the connection, and the configuration folder lies inside the profile the page may change.
-void SqlService::protect_database_files(const std::filesystem::path& file) const {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        std::filesystem::path companion = file;
-        companion += suffix;
+// Another service's file (a settings store, when both services share one folder) is never made a
+// database.
+void SqlService::keep_database_files(const std::filesystem::path& file) const {
+    for (const auto& companion : database_files(file)) {
+        if (!host_->service_files().claim(name(), companion))
+            throw SqlFailure("database file is kept by another service: " + companion.string());
         host_->file_grants().protect_file(companion);
     }
 }
 
 std::shared_ptr<DatabaseQueue> SqlService::open_database(const std::string& address) {
     const auto file = database_file(address, host_->folders().app_config);
-    protect_database_files(file);
+    keep_database_files(file);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) SqliteConnection::create_file(file);
     auto connection = std::make_unique<SqliteConnection>(file);

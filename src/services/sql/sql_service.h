@@ -40,7 +40,7 @@ private:
     void load(const std::string& address, const Reply& reply);
     // Opens, makes and migrates the database; called with opening_ held.
     std::shared_ptr<DatabaseQueue> open_database(const std::string& address);
-    void protect_database_files(const std::filesystem::path& file) const;
+    void keep_database_files(const std::filesystem::path& file) const;
     void queue_query(const Request& request, const Reply& reply, Run run, Turn turn) const;
     void close(const Request& request, const Reply& reply) const;
     std::shared_ptr<DatabaseQueue> find(const std::string& address) const;

@@ -10,21 +10,39 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kForeignKeysOn = "PRAGMA foreign_keys = ON; ";
 
+// Statements reach no file but the connection's own: attaching a database, which "VACUUM INTO"
+// does too, is refused unless it names the empty text, the private temporary database that a plain
+// "VACUUM" attaches. A file name given by an expression reaches the authorizer as no text at all.
+// Nor do they reach "fts3_tokenizer", whose two-argument form takes a tokenizer's address from the
+// statement and calls through it, and whose one-argument form gives one away.
+int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
+    if (action == SQLITE_ATTACH) return first != nullptr && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
+    if (action == SQLITE_FUNCTION) return sqlite3_stricmp(second, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
+    return SQLITE_OK;
+}
+
+void switch_option(sqlite3* db, int option, int on) {
+    if (sqlite3_db_config(db, option, on, nullptr) != SQLITE_OK) throw_database_error(db);
+}
+
+// Defensive mode keeps statements from corrupting the file (a writable schema, writes to the pages);
+// an untrusted schema lets no function with side effects run from a view or trigger a file brought
+// along; no extension is loaded by statement.
+void harden(sqlite3* db) {
+    sqlite3_set_authorizer(db, authorize, nullptr);
+    switch_option(db, SQLITE_DBCONFIG_DEFENSIVE, 1);
+    switch_option(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0);
+    switch_option(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0);
+}
+
 SqliteHandle open_handle(const std::filesystem::path& file, int flags) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     SqliteHandle handle(db);  // SQLite gives a handle also when the open fails
     sqlite3_extended_result_codes(db, 1);
     if (rc != SQLITE_OK) throw_database_error(db);
+    harden(db);
     return handle;
-}
-
-// Statements reach no file but the connection's own: attaching a database, which "VACUUM INTO"
-// does too, is refused unless it names the empty text, the private temporary database that a plain
-// "VACUUM" attaches. A file name given by an expression reaches the authorizer as no text at all.
-int refuse_other_files(void*, int action, const char* file, const char*, const char*, const char*) {
-    if (action != SQLITE_ATTACH) return SQLITE_OK;
-    return file != nullptr && *file == '\0' ? SQLITE_OK : SQLITE_DENY;
 }
 
 void exec_on(sqlite3* db, const char* script) {
@@ -48,7 +66,6 @@ void SqliteConnection::create_file(const std::filesystem::path& file) {
 // lets only one thread at a time use it.
 SqliteConnection::SqliteConnection(const std::filesystem::path& file)
     : db_(open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) {
-    sqlite3_set_authorizer(db_.get(), refuse_other_files, nullptr);
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     exec_on(db_.get(), kForeignKeysOn);
     ping_ = Statement(db_.get(), "SELECT 1");

@@ -1,5 +1,6 @@
 #include "services/store/store_file.h"
 
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -15,10 +16,26 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kKeptSuffix = ".broken";
+constexpr std::string_view kDatabaseHeader{"SQLite format 3\0", 16};
+constexpr std::string_view kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool holds_database(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    char head[kDatabaseHeader.size()];
+    return file.read(head, sizeof head) && std::string_view(head, sizeof head) == kDatabaseHeader;
+}
 
 }  // namespace
 
+void refuse_database_file(const fs::path& path) {
+    const std::string name = path.filename().string();
+    for (const auto suffix : kJournalSuffixes)
+        if (name.ends_with(suffix)) throw DatabaseFileError("a store never takes a database journal: " + name);
+    if (holds_database(path)) throw DatabaseFileError("a store never takes a database file: " + name);
+}
+
 Json read_store_file(const fs::path& path) {
+    refuse_database_file(path);
     std::string text;
     try {
         text = read_file(path);
@@ -35,6 +52,7 @@ Json read_store_file(const fs::path& path) {
 }
 
 void write_store_file(const fs::path& path, const Json& entries) {
+    refuse_database_file(path);
     try {
         fs::create_directories(path.parent_path());
         replace_file(path, format_store(entries));

@@ -32,6 +32,8 @@ const Json& storable(const Json& value) {
 Json first_entries(const fs::path& path) {
     try {
         return read_store_file(path);
+    } catch (const DatabaseFileError&) {
+        throw;
     } catch (const StoreError& error) {
         std::error_code ignored;
         if (!fs::is_regular_file(path, ignored)) return Json::object();
@@ -148,6 +150,9 @@ StoreService::Store& StoreService::store(ResourceId id) {
 
 ResourceId StoreService::open(const fs::path& path) {
     if (auto it = ids_by_path_.find(path); it != ids_by_path_.end()) return it->second;
+    refuse_database_file(path);
+    if (!host_->service_files().claim(name(), path))
+        throw StoreError("a store never takes the file of another service: " + path.filename().string());
     // Only this process writes the file, and not before the store is open; from then on no file
     // request may write, move or replace it behind the store's back.
     host_->file_grants().protect_file(path);

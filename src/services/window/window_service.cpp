@@ -1,6 +1,7 @@
 #include "services/window/window_service.h"
 
 #include "shell/host.h"
+#include "shell/readable_text.h"
 
 namespace vardeko {
 
@@ -14,7 +15,9 @@ std::string window_label(const Request& request) { return request.args.value("la
 WindowService::WindowService() : Service("window") {
     on("set_title", [this](Request& request, const Reply& reply) {
         const std::string label = window_label(request);
-        if (!host_->windows().set_title(label, request.args.at("value").get<std::string>())) {
+        const std::string& title = readable(request.args.at("value").get_ref<const std::string&>(), kMaxLineBytes,
+                                            "the window title");
+        if (!host_->windows().set_title(label, title)) {
             reply.fail("window not found: " + label);
             return;
         }

@@ -8,6 +8,7 @@
 #include "shell/gtk/request_channel.h"
 #include "shell/logging.h"
 #include "shell/page_bootstrap.h"
+#include "shell/page_origin.h"
 
 namespace vardeko {
 
@@ -25,6 +26,11 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
         default: return "was ended";
     }
 }
+
+// The web process extension cancels every load that leaves the page origin, but a WebSocket is no
+// load: WebKit opens it without asking the extension. The same rule for connections, as the policy
+// the web process enforces on every document of the view, keeps those on the page origin too.
+std::string connection_policy() { return std::string("connect-src ") + kPageOrigin + " data: blob:"; }
 
 void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -52,7 +58,8 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     add_document_start_script(content_, page_bootstrap_script({config.label, config.label, "/", ":"}));
     for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                         content_, "is-controlled-by-automation", automation, nullptr));
+                                         content_, "is-controlled-by-automation", automation,
+                                         "default-content-security-policy", connection_policy().c_str(), nullptr));
     channel_ = attach_request_channel(shell.host(), config.label, view_);
     attach_navigation_policy(view_, shell.host(), config.label);
     attach_drop_grants(view_, shell.host().file_grants());

@@ -12,6 +12,7 @@
 #include "shell/gtk/channel_connection.h"
 #include "shell/host.h"
 #include "shell/logging.h"
+#include "shell/request_json.h"
 #include "shell/request_thread.h"
 #include "web_extension/channel_frames.h"
 
@@ -72,7 +73,7 @@ private:
     // the connection is shut.
     void read(const std::shared_ptr<ChannelConnection>& connection, int fd) {
         mark_request_thread();
-        channel::FrameReader incoming;
+        channel::FrameReader incoming(channel::kMaxRequestFrame);
         std::uint8_t buffer[64 * 1024];
         for (;;) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -103,8 +104,11 @@ private:
             request.caller = {window_label_, window_label_, address_};
         }
         try {
-            if (!frame.args.empty()) request.args = Json::parse(frame.args);
-            if (frame.headers) request.headers = Json::parse(*frame.headers).get<std::map<std::string, std::string>>();
+            if (!frame.args.empty()) request.args = parse_request_json(frame.args);
+            if (frame.headers) request.headers = parse_request_json(*frame.headers).get<std::map<std::string, std::string>>();
+        } catch (const MalformedRequest& error) {
+            answer.fail(error.what());
+            return;
         } catch (const std::exception& error) {
             answer.fail(std::string("malformed request: ") + error.what());
             return;

@@ -143,14 +143,29 @@ TEST(ChannelFrames, TheReaderHandsOutALargeFrameWholeAndWhatFollowsIt) {
     }
 }
 
-TEST(ChannelFrames, TheReaderStopsAtAFrameAboveTheLimit) {
-    FrameReader reader;
-    const std::uint32_t size = kMaxFrame + 1;
-    std::uint8_t prefix[sizeof size];
-    std::memcpy(prefix, &size, sizeof size);
-    reader.feed(prefix, sizeof prefix);
-    EXPECT_FALSE(reader.next());
-    EXPECT_TRUE(reader.broken());
+TEST(ChannelFrames, TheReaderStopsAtAFrameAboveItsBound) {
+    for (const std::uint32_t bound : {kMaxFrame, kMaxRequestFrame}) {
+        FrameReader reader(bound);
+        const std::uint32_t size = bound + 1;
+        std::uint8_t prefix[sizeof size];
+        std::memcpy(prefix, &size, sizeof size);
+        reader.feed(prefix, sizeof prefix);
+        EXPECT_FALSE(reader.next()) << bound;
+        EXPECT_TRUE(reader.broken()) << bound;
+    }
+}
+
+// The host reads requests with the bound of the largest one the page's end lets through.
+TEST(ChannelFrames, TheLargestRequestThePageSendsPassesTheHostsBound) {
+    RequestFrame request{7, "fs|write_text_file", "{}", R"({"path":"%2Fa.csv"})", Bytes()};
+    request.body->resize(kMaxRequest - request.size());
+    ASSERT_EQ(request.size(), kMaxRequest);
+    const Bytes frame = encode(request);
+    FrameReader reader(kMaxRequestFrame);
+    reader.feed(frame.data(), frame.size());
+    const auto payload = reader.next();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(decode_request(*payload)->body->size(), request.body->size());
 }
 
 }  // namespace

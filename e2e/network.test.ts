@@ -1,0 +1,92 @@
+// The page reaches no address outside its own origin: a script in it that tries every way a page has
+// of reaching a server on this machine gets nothing through.
+import { createServer, type Server, type Socket } from "node:net";
+import type { AddressInfo } from "node:net";
+
+import type { WebDriver } from "selenium-webdriver";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { programPerSuite } from "./harness";
+import { request } from "./page";
+
+// Runs the body of an async function as a script element of the page, and gives what it returns.
+async function pageScript(driver: WebDriver, body: string): Promise<unknown> {
+  return driver.executeAsyncScript(`
+    const [body, done] = arguments;
+    window.__e2eDone = done;
+    const script = document.createElement("script");
+    script.textContent = "(async () => {" + body + "})().then(window.__e2eDone, (e) => window.__e2eDone(String(e)));";
+    document.body.append(script);
+  `, body);
+}
+
+describe("the page's loads and connections", () => {
+  const suite = programPerSuite();
+  let server: Server;
+  const reached: string[] = [];
+  const sockets: Socket[] = [];
+  beforeAll(async () => {
+    // Every connection counts, whether or not it sends anything.
+    server = createServer((socket) => {
+      sockets.push(socket);
+      reached.push("a connection");
+      socket.once("data", (data) => {
+        reached.push(data.toString().split("\r\n")[0]);
+        // An answer, so that whatever got through settles (a WebSocket would wait for ever).
+        socket.end("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+      });
+      socket.on("error", () => undefined);
+    });
+    await new Promise<void>((listening) => server.listen(0, "127.0.0.1", listening));
+  });
+  afterAll(async () => {
+    for (const socket of sockets) socket.destroy();
+    await new Promise((closed) => server.close(closed));
+  });
+
+  it("refuses fetch, images, beacons, WebSockets and style sheets to another address", async () => {
+    const { port } = server.address() as AddressInfo;
+    // Run as the page's own script, as an injected one would: the driver's scripts may pass by rules
+    // that hold for the page.
+    const outcomes = await pageScript(suite.driver, `
+      const base = ${JSON.stringify(`http://127.0.0.1:${port}`)};
+      const settled = (what, make) => new Promise((told) => make(told)).then((how) => [what, how]);
+      const element = (what, tag, set) => settled(what, (told) => {
+        const node = document.createElement(tag);
+        node.onload = () => told("loaded");
+        node.onerror = () => told("refused");
+        set(node);
+        document.head.append(node);
+      });
+      return Promise.all([
+        settled("fetch", (told) => fetch(base + "/fetch").then((r) => r.text()).then(() => told("answered"), () => told("refused"))),
+        element("image", "img", (img) => (img.src = base + "/image.png")),
+        element("style sheet", "link", (link) => { link.rel = "stylesheet"; link.href = base + "/style.css"; }),
+        element("script", "script", (script) => (script.src = base + "/script.js")),
+        settled("WebSocket", (told) => {
+          try {
+            const socket = new WebSocket(base.replace("http", "ws") + "/socket");
+            socket.onopen = () => told("open");
+            socket.onerror = () => told("refused");
+          } catch {
+            told("refused");
+          }
+        }),
+        settled("beacon", (told) => told(navigator.sendBeacon(base + "/beacon", "data") ? "queued" : "refused")),
+        // Last: what the page sent before it has gone its way once it is refused.
+      ]).then(async (outcomes) => [...outcomes, await settled("last fetch", (told) => fetch(base + "/last").then(() => told("answered"), () => told("refused")))]);
+    `);
+    expect(Object.fromEntries(outcomes as [string, string][])).toEqual({
+      fetch: "refused",
+      image: "refused",
+      "style sheet": "refused",
+      script: "refused",
+      WebSocket: "refused",
+      beacon: expect.any(String),
+      "last fetch": "refused",
+    });
+    expect(reached).toEqual([]);
+    // The page's own requests go on.
+    expect(await request(suite.driver, "app|version", {})).toEqual(["1.0.1"]);
+  });
+});
