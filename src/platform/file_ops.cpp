@@ -167,7 +167,7 @@ std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const fs::pa
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         struct stat target {};
-        if (::fstatat(::dirfd(folder), item->d_name, &target, 0) != 0) return last_error();
+        if (::fstatat(::dirfd(folder), item->d_name, &target, 0) != 0) continue;
         entries.push_back({name, S_ISDIR(target.st_mode), S_ISREG(target.st_mode),
                            is_link(::dirfd(folder), item->d_name, item->d_type)});
     }

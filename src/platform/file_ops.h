@@ -46,7 +46,8 @@ struct FolderEntry {
 };
 
 // The folder's direct entries in the system's order; what an entry leads to is found by following
-// links, and any entry that cannot be examined fails the whole listing.
+// links, and an entry that cannot be examined (a link that leads nowhere, one without access) is
+// left out: it is no plain file or folder.
 std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const std::filesystem::path& path,
                                                                     const PathCheck& check);
 
