@@ -150,6 +150,9 @@ FsService::FsService() : Service("fs") {
 void FsService::setup(Host& host) {
     host_ = &host;
     access_.emplace(host.context().permissions, name(), host.folders(), host.file_grants());
+    // The program's log lies inside the application data folder that the page may change; a log
+    // moved aside or replaced by the page would hide what happened.
+    if (const auto& logs = host.folders().app_log) host.file_grants().protect_folder(*logs);
     line_readers_.attach(host.resources());
 }
 
