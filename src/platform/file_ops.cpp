@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 #include "platform/located_path.h"
 #include "platform/whole_file.h"
@@ -65,8 +66,9 @@ std::error_code make_folders(const Descriptor& start, const std::deque<std::stri
     Descriptor made;
     for (const auto& name : names) {
         if (::mkdirat(folder->get(), name.c_str(), 0777) != 0 && (errno != EEXIST || !existing_too)) return last_error();
-        made = open_beneath(*folder, name, O_PATH | O_DIRECTORY);
-        if (!made.valid()) return last_error();
+        Descriptor next = open_beneath(*folder, name, O_PATH | O_DIRECTORY);
+        if (!next.valid()) return last_error();
+        made = std::move(next);
         folder = &made;
     }
     return {};
@@ -76,18 +78,18 @@ std::error_code make_folders(const Descriptor& start, const std::deque<std::stri
 struct FolderAbove {
     Descriptor folder;
     std::deque<std::string> missing;
-    std::error_code error;  // why the search stopped short
+    std::error_code error;  // why no folder was found
 };
 
 FolderAbove nearest_folder(const fs::path& path) {
     FolderAbove found;
     for (fs::path at = plain_form(path);; at = at.parent_path()) {
         found.folder = Descriptor(::open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (found.folder.valid() || (errno != ENOENT && errno != ENOTDIR) || !at.has_filename()) break;
+        if (found.folder.valid()) return found;
+        found.error = last_error();
+        if ((errno != ENOENT && errno != ENOTDIR) || !at.has_filename()) return found;
         found.missing.push_front(at.filename().string());
     }
-    if (!found.folder.valid()) found.error = last_error();
-    return found;
 }
 
 std::error_code make_directory_with_parents(const fs::path& path, const PathCheck& check) {

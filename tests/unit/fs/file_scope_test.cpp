@@ -175,6 +175,13 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
     write_file(home / "Reports" / "a.xml", "a");
     fs::create_symlink(home / "Reports" / "a.xml", home / "Reports" / "to-inside");
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "to-inside")), "a");
+
+    // A rename moves or replaces the link itself, never what it leads to.
+    const auto moved = home / "Reports" / "moved";
+    test.ok("fs|rename", {{"oldPath", (home / "Reports" / "to-file").string()}, {"newPath", moved.string()}});
+    test.ok("fs|rename", {{"oldPath", (home / "Reports" / "a.xml").string()}, {"newPath", moved.string()}});
+    EXPECT_EQ(read_file(moved), "a");
+    EXPECT_EQ(read_file(outside / "secret.txt"), "s");
 }
 
 TEST_F(FileScopes, AGrantedFolderIsMatchedThroughTheLinksInItsPath) {
