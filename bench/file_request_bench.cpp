@@ -1,6 +1,6 @@
 // The cost of one file request against the scopes: on one host without run-time grants, then with
-// 10,000 granted folders. Prints both costs and their ratio, and the start of a host that restores
-// the 10,000 grants from its scope file.
+// 10,000 granted folders. Prints both costs and their ratio, the cost of reading a small file as the
+// import does, and the start of a host that restores the 10,000 grants from its scope file.
 
 #include <algorithm>
 #include <chrono>
@@ -36,11 +36,11 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // Microseconds per request over one round.
-double round_cost(testing::TestHost& host, const Json& args) {
+double round_cost(testing::TestHost& host, const Json& args, const char* request = "fs|exists") {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRequestsPerRound; ++i) {
-        if (std::holds_alternative<Failure>(host.call("fs|exists", args))) {
-            std::fprintf(stderr, "fs|exists failed for %s\n", args.dump().c_str());
+        if (std::holds_alternative<Failure>(host.call(request, args))) {
+            std::fprintf(stderr, "%s failed for %s\n", request, args.dump().c_str());
             std::exit(1);
         }
     }
@@ -63,9 +63,12 @@ int main() {
     const Json in_grant = {{"path", (outside / ("reports-" + std::to_string(kGrants - 1)) / "sub" / "a.xml").string()}};
     // Existing files, as an import tests them: a missing one is judged the long way.
     for (const Json& args : {in_home, in_grant}) testing::write_file(args.at("path").get<std::string>(), "<feedback/>");
-    std::vector<double> none, many, many_in_grant;
+    std::vector<double> none, reads, many, many_in_grant;
     round_cost(host, in_home);  // the workers' first requests start them up
-    for (int round = 0; round < kRounds; ++round) none.push_back(round_cost(host, in_home));
+    for (int round = 0; round < kRounds; ++round) {
+        none.push_back(round_cost(host, in_home));
+        reads.push_back(round_cost(host, in_home, "fs|read_file"));
+    }
 
     PersistedScope stored_grants;
     for (int i = 0; i < kGrants; ++i) {
@@ -81,6 +84,7 @@ int main() {
     const double base = median(none);
     std::printf("file request (fs|exists), median of %d rounds of %d:\n", kRounds, kRequestsPerRound);
     std::printf("  no grants:                       %7.1f us\n", base);
+    std::printf("  no grants, fs|read_file:         %7.1f us  ratio %.2f\n", median(reads), median(reads) / base);
     std::printf("  %d grants, path in the home:  %7.1f us  ratio %.2f\n", kGrants, median(many), median(many) / base);
     std::printf("  %d grants, path in a grant:   %7.1f us  ratio %.2f\n", kGrants, median(many_in_grant),
                 median(many_in_grant) / base);

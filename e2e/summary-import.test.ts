@@ -1,6 +1,7 @@
-// The summary page's import when the program opens: progress, a folder that is gone, closing the window
-// during an import, and a page that comes back while an earlier page's import still runs.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+// The summary page's import when the program opens: progress, a log without warnings, a folder that is
+// gone, a link that leads nowhere, closing the window during an import, and a page that comes back while
+// an earlier page's import still runs.
+import { existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { By } from "selenium-webdriver";
@@ -8,6 +9,7 @@ import { describe, expect, it } from "vitest";
 
 import { askToClose, windowsOfClass } from "./desktop";
 import { homePerTest, startProgram } from "./harness";
+import { writeDailyReports } from "./journey-reports";
 import { domainFolders, filesIn, writeFixtures, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
 import {
@@ -83,6 +85,20 @@ describe("the import when the program opens", () => {
     expect(filesIn(folders.pathProcessed)).toHaveLength(3);
     const lines = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8").split("\n");
     expect(lines.filter((line) => /^(\[[^\]]*\]){2}\[(WARN|ERROR)\]/.test(line))).toEqual([]);
+  });
+
+  it("imports the report files beside a link that leads nowhere, and leaves the link where it is", async () => {
+    const domain = { name: "example.org", serverAddresses: "192.0.2.1" };
+    const folders = domainFolders(run.home, domain.serverAddresses);
+    const sent = writeDailyReports(folders.pathSource, domain, 3);
+    symlinkSync(join(folders.pathSource, "gone.xml"), join(folders.pathSource, "dangling.xml"));
+    writeSettings(run.home, { configOnDomain: { [domain.name]: folders } });
+    const { driver } = await run.start();
+    await waitUntilLoaded(driver);
+
+    expect(filesIn(folders.pathSource)).toEqual(["dangling.xml"]);
+    expect(filesIn(folders.pathProcessed)).toEqual(sent.map((report) => report.fileName).sort());
+    expect(pageMessages(run.home)).toContain("[processDmarc] finished (3 reports)");
   });
 
   it("shows its progress while a few hundred files import, and counts every listed file", async () => {

@@ -7,29 +7,156 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
+#include <utility>
+
+#include "platform/located_path.h"
+#include "platform/whole_file.h"
 
 namespace vardeko {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// A name that turns into a link between its check and its making is judged again, this often at most.
+constexpr int kMaxAttempts = 40;
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
+// The path found and checked, opened again with access; errno tells why not.
+Descriptor open_checked(const fs::path& path, const PathCheck& check, int flags, std::error_code& error) {
+    const LocatedPath located(path);
+    check(path, located.where());
+    if (!located.found()) {
+        error = located.error();
+        return {};
+    }
+    Descriptor opened = reopen(located.held(), flags);
+    if (!opened.valid()) error = last_error();
+    return opened;
+}
+
+// Opens the file for writing, created or emptied. A new file is made inside the folder where it
+// was judged, as held, and its name is never followed there.
+Descriptor open_for_writing(const fs::path& given, const PathCheck& check) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        const LocatedPath located(given);
+        if (located.found() || located.error().value() != ENOENT || !located.where()) {
+            check(given, located.where());
+            if (!located.found()) throw FileError(FileError::Stage::Open, located.error().value());
+            Descriptor opened = reopen(located.held(), O_WRONLY | O_TRUNC);
+            if (!opened.valid()) throw FileError(FileError::Stage::Open, errno);
+            return opened;
+        }
+        const LocatedEntry entry(*located.where());
+        check(given, entry.where());
+        if (!entry.found()) throw FileError(FileError::Stage::Open, entry.error().value());
+        Descriptor made = open_beneath(entry.folder(), entry.name(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (made.valid()) return made;
+        if (errno != ELOOP) throw FileError(FileError::Stage::Open, errno);
+    }
+    throw FileError(FileError::Stage::Open, ELOOP);
+}
+
+// Makes each of `names` inside the one before it, starting in `start`, never through a link; a
+// folder already there is taken when `existing_too`.
+std::error_code make_folders(const Descriptor& start, const std::deque<std::string>& names, bool existing_too) {
+    const Descriptor* folder = &start;
+    Descriptor made;
+    for (const auto& name : names) {
+        if (::mkdirat(folder->get(), name.c_str(), 0777) != 0 && (errno != EEXIST || !existing_too)) return last_error();
+        Descriptor next = open_beneath(*folder, name, O_PATH | O_DIRECTORY);
+        if (!next.valid()) return last_error();
+        made = std::move(next);
+        folder = &made;
+    }
+    return {};
+}
+
+// The nearest folder at or above the path that is there, and the names below it that are not.
+struct FolderAbove {
+    Descriptor folder;
+    std::deque<std::string> missing;
+    std::error_code error;  // why no folder was found
+};
+
+FolderAbove nearest_folder(const fs::path& path) {
+    FolderAbove found;
+    for (fs::path at = plain_form(path);; at = at.parent_path()) {
+        found.folder = Descriptor(::open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (found.folder.valid()) return found;
+        found.error = last_error();
+        if ((errno != ENOENT && errno != ENOTDIR) || !at.has_filename()) return found;
+        found.missing.push_front(at.filename().string());
+    }
+}
+
+std::error_code make_directory_with_parents(const fs::path& path, const PathCheck& check) {
+    FolderAbove above = nearest_folder(path);
+    if (!above.folder.valid()) {
+        check(path, LocatedEntry(path).where());
+        return above.error;
+    }
+    std::optional<fs::path> where = where_held(above.folder);
+    for (const auto& name : above.missing)
+        if (where) *where /= name;
+    check(path, where);
+    return make_folders(above.folder, above.missing, true);
+}
+
+bool is_link(int folder, const char* name, unsigned char type) {
+    if (type != DT_UNKNOWN) return type == DT_LNK;
+    struct stat own {};
+    return ::fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+}
+
 }  // namespace
 
-std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : last_error();
+bool path_exists(const fs::path& path, const PathCheck& check) {
+    const LocatedPath located(path);
+    check(path, located.where());
+    return located.found();
 }
 
-std::error_code make_directory(const std::filesystem::path& path, bool with_parents) {
-    if (!with_parents) return ::mkdir(path.c_str(), 0777) == 0 ? std::error_code() : last_error();
+std::string read_whole_file(const fs::path& path, const PathCheck& check) {
     std::error_code error;
-    std::filesystem::create_directories(path, error);
-    return error;
+    const Descriptor file = open_checked(path, check, O_RDONLY, error);
+    if (!file.valid()) throw FileError(FileError::Stage::Open, error.value());
+    return read_all(file);
 }
 
-std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const std::filesystem::path& path) {
-    DIR* folder = ::opendir(path.c_str());
+void write_whole_file(const fs::path& path, std::string_view contents, const PathCheck& check) {
+    write_all_and_close(open_for_writing(path, check), contents);
+}
+
+std::error_code rename_path(const fs::path& from, const fs::path& to, const PathCheck& check) {
+    const LocatedEntry source(from);
+    check(from, source.where());
+    const LocatedEntry target(to);
+    check(to, target.where());
+    if (!source.found()) return source.error();
+    if (!target.found()) return target.error();
+    if (::renameat(source.folder().get(), source.name().c_str(), target.folder().get(), target.name().c_str()) != 0)
+        return last_error();
+    return {};
+}
+
+std::error_code make_directory(const fs::path& path, bool with_parents, const PathCheck& check) {
+    if (with_parents) return make_directory_with_parents(path, check);
+    const LocatedEntry entry(path);
+    check(path, entry.where());
+    if (!entry.found()) return entry.error();
+    return make_folders(entry.folder(), {entry.name()}, false);
+}
+
+std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const fs::path& path, const PathCheck& check) {
+    std::error_code error;
+    Descriptor opened = open_checked(path, check, O_RDONLY | O_DIRECTORY, error);
+    if (!opened.valid()) return error;
+    DIR* folder = ::fdopendir(opened.get());
     if (folder == nullptr) return last_error();
+    opened.release();
     std::unique_ptr<DIR, int (*)(DIR*)> guard(folder, ::closedir);
     std::vector<FolderEntry> entries;
     for (;;) {
@@ -42,22 +169,23 @@ std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const std::f
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         struct stat target {};
-        if (::fstatat(::dirfd(folder), item->d_name, &target, 0) != 0) return last_error();
-        struct stat own {};
-        const bool is_symlink =
-            ::fstatat(::dirfd(folder), item->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
-        entries.push_back({name, S_ISDIR(target.st_mode), S_ISREG(target.st_mode), is_symlink});
+        if (::fstatat(::dirfd(folder), item->d_name, &target, 0) != 0) continue;
+        entries.push_back({name, S_ISDIR(target.st_mode), S_ISREG(target.st_mode),
+                           is_link(::dirfd(folder), item->d_name, item->d_type)});
     }
     return entries;
 }
 
-std::unique_ptr<LineReader> LineReader::open(const std::filesystem::path& path, std::error_code& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
+std::unique_ptr<LineReader> LineReader::open(const fs::path& path, const PathCheck& check, std::error_code& error) {
+    error.clear();
+    Descriptor opened = open_checked(path, check, O_RDONLY, error);
+    if (!opened.valid()) return nullptr;
+    std::FILE* file = ::fdopen(opened.get(), "rb");
     if (file == nullptr) {
         error = last_error();
         return nullptr;
     }
-    error.clear();
+    opened.release();
     return std::unique_ptr<LineReader>(new LineReader(file));
 }
 

@@ -1,20 +1,42 @@
 #pragma once
-// Folder and file operations that keep the system's own error numbers, which the page's error texts carry.
+// The file operations of the page's requests. Each looks its paths up once, asks its check where
+// they lead as the system opened them, and then acts through what it opened: what was checked is
+// what is read, written, listed or moved. The system's own error numbers are kept, since the
+// page's error texts carry them.
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
 
 namespace vardeko {
 
-// One rename of the system: replaces an existing file at the target, fails across file systems.
-std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
-std::error_code make_directory(const std::filesystem::path& path, bool with_parents);
+// Asked before an operation acts on a path: `given` as the caller named it, `where` where it leads
+// (nothing when that cannot be told). Throws to stop the operation before anything is done.
+using PathCheck = std::function<void(const std::filesystem::path& given,
+                                     const std::optional<std::filesystem::path>& where)>;
+
+// Whether a file, a folder or a link's target is there; a path that cannot be opened is not.
+bool path_exists(const std::filesystem::path& path, const PathCheck& check);
+
+// The file's bytes. Throws FileError.
+std::string read_whole_file(const std::filesystem::path& path, const PathCheck& check);
+
+// Creates the file or empties it, then writes exactly `contents`; through a link, its target is
+// written (and made, for a link that leads nowhere). Throws FileError.
+void write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check);
+
+// One rename of the system: moves the entry itself (a link, not what it leads to), replaces an
+// existing file at the target, fails across file systems. Both paths are checked, `from` first.
+std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to,
+                            const PathCheck& check);
+std::error_code make_directory(const std::filesystem::path& path, bool with_parents, const PathCheck& check);
 
 struct FolderEntry {
     std::string name;  // as the system gives it, not necessarily UTF-8
@@ -24,14 +46,17 @@ struct FolderEntry {
 };
 
 // The folder's direct entries in the system's order; what an entry leads to is found by following
-// links, and any entry that cannot be examined fails the whole listing.
-std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const std::filesystem::path& path);
+// links, and an entry that cannot be examined (a link that leads nowhere, one without access) is
+// left out: it is no plain file or folder.
+std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const std::filesystem::path& path,
+                                                                    const PathCheck& check);
 
 // Reads a file one line at a time; a line ends at "\n", which is not part of it, nor a "\r" before it.
 class LineReader {
 public:
     // Nothing when the file cannot be opened; `error` then tells why.
-    static std::unique_ptr<LineReader> open(const std::filesystem::path& path, std::error_code& error);
+    static std::unique_ptr<LineReader> open(const std::filesystem::path& path, const PathCheck& check,
+                                            std::error_code& error);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;

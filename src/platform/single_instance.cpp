@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/descriptor.h"
+
 namespace vardeko {
 
 namespace fs = std::filesystem;
@@ -27,21 +29,6 @@ constexpr std::uint32_t kHandled = 1;
 std::system_error system_failure(const std::string& what) {
     return std::system_error(errno, std::generic_category(), what);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // Nothing when the path does not fit into a socket address.
 std::optional<sockaddr_un> socket_address(const fs::path& path) {

@@ -41,37 +41,30 @@ bool is_replacement_of(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-std::string read_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw_errno(Stage::Open, errno);
+std::string read_all(const Descriptor& file) {
     std::string contents;
     char chunk[16384];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) break;
+        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (got == 0) return contents;
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw_errno(Stage::Transfer, error);
+            throw_errno(Stage::Transfer, errno);
         }
         contents.append(chunk, static_cast<std::size_t>(got));
     }
-    ::close(fd);
-    return contents;
 }
 
-void write_file(const std::filesystem::path& path, std::string_view contents) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw_errno(Stage::Open, errno);
-    try {
-        write_all(fd, contents);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+void write_all_and_close(Descriptor file, std::string_view contents) {
+    write_all(file.get(), contents);
     // Closing can report a delayed write that failed.
-    if (::close(fd) != 0) throw_errno(Stage::Transfer, errno);
+    if (::close(file.release()) != 0) throw_errno(Stage::Transfer, errno);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) throw_errno(Stage::Open, errno);
+    return read_all(file);
 }
 
 void replace_file(const std::filesystem::path& path, std::string_view contents) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/descriptor.h"
+
 namespace vardeko {
 
 // A failed whole-file operation, and whether opening (or creating) the file failed or moving its bytes.
@@ -23,8 +25,10 @@ private:
 // The file's bytes. Throws FileError.
 std::string read_file(const std::filesystem::path& path);
 
-// Creates the file or empties it, then writes exactly `contents`. Throws FileError.
-void write_file(const std::filesystem::path& path, std::string_view contents);
+// What is left to read of an open file. Throws FileError.
+std::string read_all(const Descriptor& file);
+// Writes exactly `contents` to an open file and closes it. Throws FileError.
+void write_all_and_close(Descriptor file, std::string_view contents);
 
 // Writes `contents` to a new file beside `path`, then renames it over `path`: the file holds either the
 // old or the new contents. The folder must exist. Throws FileError; nothing is left behind then.

@@ -16,15 +16,21 @@ void FileGrants::deny_folder(const fs::path& folder, bool recursive) {
     add_folder(GrantKind::Denied, folder, recursive);
 }
 
-void FileGrants::protect_file(const fs::path& path) {
+void FileGrants::protect_file(const fs::path& path) { protect(path, false); }
+
+void FileGrants::protect_folder(const fs::path& folder) { protect(folder, true); }
+
+void FileGrants::protect(const fs::path& path, bool with_contents) {
+    const auto forms = PathRules::forms_of(path);
     std::vector<std::string> held;
-    for (const auto& form : PathRules::forms_of(path)) {
+    for (const auto& form : forms) {
         held.push_back(form);
         for (fs::path folder = fs::path(form).parent_path(); held.back() != folder.string(); folder = folder.parent_path())
             held.push_back(folder.string());
     }
     std::lock_guard guard(denied_lock_);
     protected_.add(held, Reach::Exact);
+    if (with_contents) protected_.add(forms, Reach::Tree);
 }
 
 void FileGrants::add_listener(Listener listener) {

@@ -31,6 +31,8 @@ public:
     // replacing): the file itself and each folder that holds it, since a folder moved aside could
     // come back holding another file of that name.
     void protect_file(const std::filesystem::path& path);
+    // The same for a folder, and for everything in it at any depth.
+    void protect_folder(const std::filesystem::path& folder);
 
     void add_listener(Listener listener);
 
@@ -57,6 +59,7 @@ private:
         std::unordered_set<std::string> known;  // the stored texts, to keep each once
         PathRules rules;
     };
+    void protect(const std::filesystem::path& path, bool with_contents);
     void add_file(GrantKind kind, const std::filesystem::path& path);
     void add_folder(GrantKind kind, const std::filesystem::path& folder, bool recursive);
     void append(GrantKind kind, const std::vector<std::string>& stored, const std::filesystem::path& path,

@@ -24,7 +24,7 @@ public:
     FileScope(const std::vector<std::string>& allowed, const std::vector<std::string>& denied,
               const KnownFolders& folders);
 
-    // For a path in its checked form (below).
+    // For a path where it really lies: absolute, links resolved (see LocatedPath).
     bool allows(const std::string& checked) const { return allowed_.covers(checked); }
     bool denies(const std::string& checked) const { return denied_.covers(checked); }
 
@@ -32,10 +32,5 @@ private:
     PathRules allowed_;
     PathRules denied_;
 };
-
-// The form a path is tested in: links resolved, and the existing leading part in its canonical form
-// (so that a new file below a linked folder is judged where it will really be made). Nothing when a
-// link cannot be read or the path cannot be made canonical.
-std::optional<std::filesystem::path> checked_form(const std::filesystem::path& path);
 
 }  // namespace vardeko

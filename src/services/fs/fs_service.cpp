@@ -28,8 +28,9 @@ Json options_of(const Json& args) { return args.is_object() ? args.value("option
 
 std::string error_suffix(const std::error_code& error) { return " with error: " + os_error_text(error); }
 
-Json list_directory(const fs::path& path) {
-    auto listed = list_folder(path);
+Json list_directory(const RequestedPath& target) {
+    const fs::path& path = target.path;
+    auto listed = list_folder(path, target.check);
     if (auto* error = std::get_if<std::error_code>(&listed))
         throw std::runtime_error("failed to read directory at path: " + path.string() + error_suffix(*error));
     Json entries = Json::array();
@@ -41,37 +42,41 @@ Json list_directory(const fs::path& path) {
     return entries;
 }
 
-std::string read_contents(const fs::path& path) {
+std::string read_contents(const RequestedPath& target) {
+    const fs::path& path = target.path;
     try {
-        return read_file(path);
+        return read_whole_file(path, target.check);
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
         throw std::runtime_error(read_failure_text(path, os_error_text(error.code())));
     }
 }
 
-Bytes read_bytes(const fs::path& path) {
-    const std::string contents = read_contents(path);
+Bytes read_bytes(const RequestedPath& target) {
+    const std::string contents = read_contents(target);
     return Bytes(contents.begin(), contents.end());
 }
 
-Json read_text(const fs::path& path) {
-    std::string text = read_contents(path);
-    if (!is_valid_utf8(text)) throw std::runtime_error(read_failure_text(path, kNotUtf8));
+Json read_text(const RequestedPath& target) {
+    std::string text = read_contents(target);
+    if (!is_valid_utf8(text)) throw std::runtime_error(read_failure_text(target.path, kNotUtf8));
     return text;
 }
 
-Json rename_file(const fs::path& from, const fs::path& to) {
-    if (auto error = rename_path(from, to))
+Json rename_file(const RequestedPath& source, const RequestedPath& target) {
+    const fs::path& from = source.path;
+    const fs::path& to = target.path;
+    // Both paths carry the same check, made for the same request.
+    if (auto error = rename_path(from, to, source.check))
         throw std::runtime_error("failed to rename old path: " + from.string() + " to new path: " + to.string() +
                                  error_suffix(error));
     return nullptr;
 }
 
-Json create_folder(const fs::path& path, const Json& options) {
+Json create_folder(const RequestedPath& target, const Json& options) {
     const bool recursive = options.is_object() && options.value("recursive", false);
-    if (auto error = make_directory(path, recursive))
-        throw std::runtime_error("failed to create directory at path: " + path.string() + error_suffix(error));
+    if (auto error = make_directory(target.path, recursive, target.check))
+        throw std::runtime_error("failed to create directory at path: " + target.path.string() + error_suffix(error));
     return nullptr;
 }
 
@@ -114,28 +119,28 @@ Bytes body_bytes(const Request& request) {
 FsService::FsService() : Service("fs") {
     handle_on_any_thread();
     on_worker("exists", [this](const Request& request) -> Outcome {
-        std::error_code error;
-        return Json(fs::exists(fs::status(checked_argument(request, "path"), error)));
+        const RequestedPath target = requested(request, "path");
+        return Json(path_exists(target.path, target.check));
     });
     on_worker("read_dir", [this](const Request& request) -> Outcome {
-        return list_directory(checked_argument(request, "path"));
+        return list_directory(requested(request, "path"));
     });
     on_worker("read_file", [this](const Request& request) -> Outcome {
-        return read_bytes(checked_argument(request, "path"));
+        return read_bytes(requested(request, "path"));
     });
     on_worker("read_text_file", [this](const Request& request) -> Outcome {
-        return read_text(checked_argument(request, "path"));
+        return read_text(requested(request, "path"));
     });
     on_worker("rename", [this](const Request& request) -> Outcome {
-        const fs::path from = checked_argument(request, "oldPath", FileUse::Change);
-        return rename_file(from, checked_argument(request, "newPath", FileUse::Change));
+        return rename_file(requested(request, "oldPath", FileUse::Change), requested(request, "newPath", FileUse::Change));
     });
     on_worker("write_text_file", [this](const Request& request) { return write_text_file(request); });
     on_worker("mkdir", [this](const Request& request) -> Outcome {
-        return create_folder(checked_argument(request, "path", FileUse::Change), options_of(request.args));
+        return create_folder(requested(request, "path", FileUse::Change), options_of(request.args));
     });
     on_worker("read_text_file_lines", [this](const Request& request) -> Outcome {
-        return Json(line_readers_.open(checked_argument(request, "path")));
+        const RequestedPath target = requested(request, "path");
+        return Json(line_readers_.open(target.path, target.check));
     });
     on_worker("read_text_file_lines_next", [this](const Request& request) -> Outcome {
         return line_readers_.next(resource_id_arg(request.args));
@@ -145,6 +150,9 @@ FsService::FsService() : Service("fs") {
 void FsService::setup(Host& host) {
     host_ = &host;
     access_.emplace(host.context().permissions, name(), host.folders(), host.file_grants());
+    // The program's log lies inside the application data folder that the page may change; a log
+    // moved aside or replaced by the page would hide what happened.
+    if (const auto& logs = host.folders().app_log) host.file_grants().protect_folder(*logs);
     line_readers_.attach(host.resources());
 }
 
@@ -160,16 +168,18 @@ void FsService::on_worker(const std::string& operation, Work work) {
     });
 }
 
-fs::path FsService::checked_argument(const Request& request, const char* name, FileUse use) const {
+RequestedPath FsService::requested(const Request& request, const char* name, FileUse use) const {
     return resolve_file_path(string_argument(request.args, name), options_of(request.args), request, *access_, use);
 }
 
 Outcome FsService::write_text_file(const Request& request) const {
-    const fs::path path = resolve_file_path(header_path(request), header_options(request), request, *access_,
-                                           FileUse::Change);
+    const RequestedPath target =
+        resolve_file_path(header_path(request), header_options(request), request, *access_, FileUse::Change);
+    const fs::path& path = target.path;
     const Bytes bytes = body_bytes(request);
     try {
-        write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        write_whole_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         target.check);
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
         throw std::runtime_error("failed to write bytes to file at path: " + path.string() + error_suffix(error.code()));

@@ -1,6 +1,6 @@
 #pragma once
 // The page's file access: listing, testing, reading, moving and writing, each path held against the
-// file access scopes first. The disk work runs on the host's workers.
+// file access scopes where it leads once opened. The disk work runs on the host's workers.
 
 #include <filesystem>
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "services/fs/file_access.h"
 #include "services/fs/line_readers.h"
+#include "services/fs/resolve_file_path.h"
 #include "shell/service.h"
 
 namespace vardeko {
@@ -23,9 +24,8 @@ private:
     using Work = std::function<Outcome(const Request&)>;
     // Registers an operation whose work runs on a worker; a thrown text fails the request.
     void on_worker(const std::string& operation, Work work);
-    // The checked path of a JSON path argument, with the request's "options".
-    std::filesystem::path checked_argument(const Request& request, const char* name,
-                                           FileUse use = FileUse::Read) const;
+    // A JSON path argument, with the request's "options", and its check.
+    RequestedPath requested(const Request& request, const char* name, FileUse use = FileUse::Read) const;
 
     Outcome write_text_file(const Request& request) const;
 

@@ -8,9 +8,9 @@
 
 namespace vardeko {
 
-ResourceId LineReaders::open(const std::filesystem::path& path) {
+ResourceId LineReaders::open(const std::filesystem::path& path, const PathCheck& check) {
     std::error_code error;
-    auto reader = LineReader::open(path, error);
+    auto reader = LineReader::open(path, check, error);
     if (!reader) throw std::runtime_error(open_failure_text(path, error));
     auto file = std::make_shared<OpenFile>();
     file->path = path;

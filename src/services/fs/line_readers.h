@@ -16,8 +16,9 @@ namespace vardeko {
 class LineReaders {
 public:
     void attach(ResourceTable& table) { table_ = &table; }
-    // Opens the file; its id names it in `next`. Throws with the page's failure text.
-    ResourceId open(const std::filesystem::path& path);
+    // Opens the file once `check` allows where it leads; its id names it in `next`. Throws with the
+    // page's failure text.
+    ResourceId open(const std::filesystem::path& path, const PathCheck& check);
     // {"line": text, "done": false}, or {"line": null, "done": true} once the file is read, after which
     // the id is released. Throws with the page's failure text.
     Json next(ResourceId id);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "services/fs/file_scope.h"
 #include "services/path/path_service.h"
 
 namespace vardeko {
@@ -46,16 +45,18 @@ fs::path against_base_folder(const fs::path& path, const Json& options, const Kn
 
 }  // namespace
 
-fs::path resolve_file_path(const std::string& argument, const Json& options, const Request& request,
-                           const FileAccess& access, FileUse use) {
+RequestedPath resolve_file_path(const std::string& argument, const Json& options, const Request& request,
+                                const FileAccess& access, FileUse use) {
     // "\\" is a character of a name here, as for the system: a path is checked as the system reads it.
     const std::string plain = path_of_argument(argument);
     refuse_parent_steps(plain);
-    const fs::path path = against_base_folder(plain, options, access.folders());
-    const auto checked = checked_form(path);
-    if (!checked || !access.allows(checked->string(), request.grants, use))
-        throw std::runtime_error("forbidden path: " + path.string());
-    return path;
+    fs::path path = against_base_folder(plain, options, access.folders());
+    PathCheck check = [&access, &grants = request.grants, use](const fs::path& given,
+                                                               const std::optional<fs::path>& where) {
+        if (!where || !access.allows(where->string(), grants, use))
+            throw std::runtime_error("forbidden path: " + given.string());
+    };
+    return {std::move(path), std::move(check)};
 }
 
 }  // namespace vardeko

@@ -20,10 +20,7 @@ constexpr const char* kScopeFileName = ".persisted-scope";
 // (recursive) or "*" appended. Only such a pair restores a folder grant: an entry that merely ends in
 // "**" or "*" is a file or folder of that name, granted as itself and never as a pattern over its
 // parent.
-void restore_entries(const std::vector<std::string>& stored, FileGrants& grants, GrantKind kind) {
-    std::vector<std::string> entries;
-    entries.reserve(stored.size());
-    for (const auto& entry : stored) entries.push_back(repair_scope_entry(entry));
+void restore_entries(const std::vector<std::string>& entries, FileGrants& grants, GrantKind kind) {
     const std::unordered_set<std::string> listed(entries.begin(), entries.end());
     const bool allow = kind == GrantKind::Allowed;
     for (const auto& entry : entries) {

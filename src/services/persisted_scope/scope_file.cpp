@@ -1,6 +1,5 @@
 #include "services/persisted_scope/scope_file.h"
 
-#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -69,28 +68,6 @@ std::optional<PersistedScope> decode_scope(std::string_view bytes) {
     auto denied = reader.list();
     if (!denied) return std::nullopt;
     return PersistedScope{std::move(*allowed), std::move(*denied)};
-}
-
-std::string repair_scope_entry(std::string entry) {
-    static const std::array<std::pair<std::string_view, std::string_view>, 7> repairs{{
-        {"[[]", "["},
-        {"[]]", "]"},
-        {"[?]", "?"},
-        {"[*]", "*"},
-        {R"(\?\?)", R"(\?)"},
-        {R"(\\?\\?\)", R"(\\?\)"},
-        {R"(\\?\\\?\)", R"(\\?\)"},
-    }};
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const auto& [from, to] : repairs) {
-            for (auto at = entry.find(from); at != std::string::npos; at = entry.find(from, at + to.size())) {
-                entry.replace(at, from.size(), to);
-                changed = true;
-            }
-        }
-    }
-    return entry;
 }
 
 }  // namespace vardeko

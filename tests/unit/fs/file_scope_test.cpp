@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/located_path.h"
 #include "services/fs/file_scope.h"
 #include "unit/fs/fs_test_support.h"
 
@@ -45,7 +46,7 @@ TEST(FileScope, MatchesFolderNamesLiterallyWithOnlyALastWildcard) {
     for (const auto& c : cases) {
         const std::string entry = c.entry[0] == '$' ? c.entry : root + c.entry;
         const FileScope scope({entry}, {}, folders);
-        EXPECT_EQ(scope.allows(checked_form(root + c.path)->string()), c.allowed) << c.entry << " against " << c.path;
+        EXPECT_EQ(scope.allows(LocatedPath(root + c.path).where()->string()), c.allowed) << c.entry << " against " << c.path;
     }
 }
 
@@ -174,6 +175,13 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
     write_file(home / "Reports" / "a.xml", "a");
     fs::create_symlink(home / "Reports" / "a.xml", home / "Reports" / "to-inside");
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "to-inside")), "a");
+
+    // A rename moves or replaces the link itself, never what it leads to.
+    const auto moved = home / "Reports" / "moved";
+    test.ok("fs|rename", {{"oldPath", (home / "Reports" / "to-file").string()}, {"newPath", moved.string()}});
+    test.ok("fs|rename", {{"oldPath", (home / "Reports" / "a.xml").string()}, {"newPath", moved.string()}});
+    EXPECT_EQ(read_file(moved), "a");
+    EXPECT_EQ(read_file(outside / "secret.txt"), "s");
 }
 
 TEST_F(FileScopes, AGrantedFolderIsMatchedThroughTheLinksInItsPath) {
@@ -184,8 +192,8 @@ TEST_F(FileScopes, AGrantedFolderIsMatchedThroughTheLinksInItsPath) {
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "alias" / "a.xml")), "a");
 }
 
-// Every way a path may lead somewhere: its form is where a request on it really acts.
-TEST(FileScope, CheckedFormIsWhereThePathLeads) {
+// Every way a path may lead somewhere: where it is judged is where a request on it really acts.
+TEST(FileScope, ALocatedPathIsWhereThePathLeads) {
     TempDir dir;
     const fs::path root = fs::canonical(dir.path());
     write_file(root / "real" / "a.xml", "a");
@@ -207,11 +215,11 @@ TEST(FileScope, CheckedFormIsWhereThePathLeads) {
         {"linked/./a.xml", "real/a.xml"},
     };
     for (const auto& [path, form] : cases) {
-        const auto checked = checked_form(root / path);
-        ASSERT_TRUE(checked) << path;
-        EXPECT_EQ(*checked, root / form) << path;
+        const LocatedPath located(root / path);
+        ASSERT_TRUE(located.where()) << path;
+        EXPECT_EQ(*located.where(), root / form) << path;
     }
-    EXPECT_FALSE(checked_form(root / "loop.xml"));
+    EXPECT_FALSE(LocatedPath(root / "loop.xml").where());
 }
 
 }  // namespace

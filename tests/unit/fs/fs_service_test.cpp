@@ -36,13 +36,20 @@ TEST_F(FileService, ListsDirectEntriesFollowingLinks) {
               Json({{"name", "link.xml"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", true}}));
 }
 
-TEST_F(FileService, ListingFailsAsAWholeForABrokenLinkOrAMissingFolder) {
+// An entry that cannot be examined is no plain file or folder: one link that leads nowhere must not
+// keep the import from the files beside it.
+TEST_F(FileService, ListingLeavesOutEntriesThatCannotBeExaminedAndFailsForAMissingFolder) {
     write_file(reports / "a.xml", "");
     fs::create_symlink(reports / "gone.xml", reports / "broken.xml");
-    EXPECT_EQ(test.error("fs|read_dir", path_args(reports)),
-              "failed to read directory at path: " + reports.string() + " with error: " + kNotFound);
+    fs::create_symlink("loop.xml", reports / "loop.xml");
+    const auto entries = test.ok("fs|read_dir", path_args(reports));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].at("name"), "a.xml");
     EXPECT_EQ(test.error("fs|read_dir", path_args(home / "missing")),
               "failed to read directory at path: " + (home / "missing").string() + " with error: " + kNotFound);
+    EXPECT_EQ(test.error("fs|read_dir", path_args(reports / "a.xml")),
+              "failed to read directory at path: " + (reports / "a.xml").string() +
+                  " with error: Not a directory (os error 20)");
 }
 
 TEST_F(FileService, ListingGivesInvalidNamesWithReplacementCharacters) {

@@ -1,5 +1,5 @@
-// The report database and the settings file lie inside the profile folder that the page may change;
-// once their services have them open, no file request may write, move or replace them.
+// The report database, the settings file and the log lie inside the profile folder that the page may
+// change; no file request may write, move or replace them once the program has them.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,36 @@ TEST(StoredFiles, NoFileRequestChangesTheOpenDatabaseOrTheSettingsFile) {
     EXPECT_EQ(test.ok("sql|select", {{"db", kReportDatabaseUrl}, {"query", "SELECT count(*) AS n FROM report_file"},
                                      {"values", Json::array()}}),
               Json::parse(R"([{"n":0}])"));
+}
+
+TEST(StoredFiles, NoFileRequestChangesTheLogFolderOrWhatLiesInIt) {
+    TestHost test(register_file_services,
+                  [](const KnownFolders& folders) { write_file(*folders.app_log / "vardeko.log", "a line\n"); });
+    const fs::path logs = *test.folders().app_log;
+    const fs::path home = test.home();
+    write_file(home / "decoy", "not a log");
+    const auto rename = [&](const fs::path& from, const fs::path& to) {
+        return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
+    };
+    const auto write = [&](const fs::path& path) { return failure_of(test.call(text_write(path, "x"))); };
+
+    const std::pair<std::string, fs::path> refused[] = {
+        {rename(logs, home / "logs-aside"), logs},
+        {rename(logs.parent_path(), home / "data-aside"), logs.parent_path()},
+        {rename(logs / "vardeko.log", home / "aside.log"), logs / "vardeko.log"},
+        {rename(home / "decoy", logs / "vardeko.log"), logs / "vardeko.log"},
+        {rename(home / "decoy", logs / "vardeko_2026-12-16_10-00-00.log"), logs / "vardeko_2026-12-16_10-00-00.log"},
+        {write(logs / "vardeko.log"), logs / "vardeko.log"},
+        {write(logs / "new.log"), logs / "new.log"},
+        {test.error("fs|mkdir", {{"path", (logs / "sub").string()}}), logs / "sub"},
+    };
+    for (const auto& [failure, path] : refused) EXPECT_EQ(failure, forbidden(path));
+    EXPECT_EQ(fs::directory_iterator(logs)->path(), logs / "vardeko.log");
+    EXPECT_EQ(read_file(logs / "vardeko.log"), "a line\n");
+
+    // Reading the log, and changing what lies beside its folder, stays allowed.
+    EXPECT_EQ(test.ok("fs|read_text_file", {{"path", (logs / "vardeko.log").string()}}), "a line\n");
+    test.ok("fs|rename", {{"oldPath", (home / "decoy").string()}, {"newPath", (logs.parent_path() / "kept").string()}});
 }
 
 }  // namespace

@@ -46,22 +46,6 @@ TEST(ScopeFile, DamagedBytesDecodeToNothingAndTrailingBytesAreIgnored) {
     EXPECT_EQ(decode_scope(trailing)->allowed.size(), 2u);
 }
 
-TEST(ScopeFile, RepairsEscapedPatternForms) {
-    struct Case {
-        const char* stored;
-        const char* repaired;
-    };
-    const Case cases[] = {
-        {"/r/a[[]b[]]/**", "/r/a[b]/**"},
-        {"/r/q[?][*]", "/r/q?*"},
-        {"/r/[[][[]]", "/r/["},  // repeated until nothing is left to repair
-        {R"(\\?\\?\C:\r)", R"(\\?\C:\r)"},
-        {R"(\\?\\\?\C:\r)", R"(\\?\C:\r)"},
-        {"/r/plain [x]", "/r/plain [x]"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(repair_scope_entry(c.stored), c.repaired) << c.stored;
-}
-
 TEST(PersistedScope, AGrantedFolderStaysReachableAfterARestart) {
     TempDir outside;
     write_file(outside / "Reports" / "sub" / "a.xml", "a");
@@ -104,6 +88,30 @@ TEST(PersistedScope, NamesLikeWildcardsStayLiteralAfterARestart) {
     EXPECT_EQ(second.ok("fs|exists", {{"path", (outside / "p" / "*").string()}}), true);
     for (const auto& refused : {outside / "p" / "*" / "a.xml", outside / "p" / "other" / "a.xml", outside / "p"})
         EXPECT_EQ(second.error("fs|exists", {{"path", refused.string()}}), forbidden(refused)) << refused;
+}
+
+// Legal names that look like escaped pattern characters: the file holds plain paths, restored as
+// they stand and never turned into the names they would escape.
+TEST(PersistedScope, NamesLikeEscapedPatternsAreRestoredUnchanged) {
+    TempDir outside;
+    const std::pair<const char*, const char*> names[] = {{"a[*]b", "a*b"}, {"c[[]d", "c[d"}, {"e[?]f", "e?f"}, {"g[]]h", "g]h"}};
+    std::string saved;
+    {
+        TestHost first(register_file_services);
+        for (const auto& [name, unescaped] : names) {
+            write_file(outside / name / "r.xml", name);
+            write_file(outside / unescaped / "r.xml", unescaped);
+            first.host().file_grants().allow_folder(outside / name, true);
+        }
+        saved = read_file(scope_file_of(first.folders()));
+    }
+    TestHost second = host_with_scope_file(saved);
+    for (const auto& [name, unescaped] : names) {
+        EXPECT_EQ(second.ok("fs|read_text_file", {{"path", (outside / name / "r.xml").string()}}), name);
+        const auto other = outside / unescaped / "r.xml";
+        EXPECT_EQ(second.error("fs|read_text_file", {{"path", other.string()}}), forbidden(other));
+    }
+    EXPECT_EQ(stored_scope(second.folders()).allowed, decode_scope(saved)->allowed);
 }
 
 // Only the pair a folder grant stores restores a folder: a lone entry ending in a wildcard is itself.
