@@ -4,6 +4,7 @@
 import { constants, crc32, deflateRawSync, gzipSync } from "node:zlib";
 
 import { MAX_EXPANDED_BYTES as LIMIT_BYTES } from "../src/foundation/archive-texts";
+import { MAX_REPORT_MARKUP, MAX_REPORT_RECORDS, TOO_MANY_RECORDS, TOO_MUCH_MARKUP } from "../src/report/report-bounds";
 import { DOCUMENT_TYPE_REFUSED } from "../src/report/report-parser";
 import { reportXml } from "./report-xml";
 import type { ReportSummary } from "./report-summary";
@@ -56,6 +57,17 @@ export const textCases: TextCase[] = [
     name: "a report of thousands of records",
     text: reportXml({ org: "Big", reportId: "big-1", records: 2000 }),
     expected: { org: "Big", reportId: "big-1", domain: "example.org", records: 2000, firstSourceIp: "10.0.0.0" },
+  },
+  {
+    name: "a report of as many records as one may hold",
+    text: `<feedback>${"<record/>".repeat(MAX_REPORT_RECORDS)}</feedback>`,
+    expected: { org: null, reportId: null, domain: null, records: MAX_REPORT_RECORDS, firstSourceIp: null },
+  },
+  { name: "a report of one record more", text: `<feedback>${"<record/>".repeat(MAX_REPORT_RECORDS + 1)}</feedback>`, expected: { error: TOO_MANY_RECORDS } },
+  {
+    name: "a report of more markup than one may hold",
+    text: `<feedback>${"<a/>".repeat(MAX_REPORT_MARKUP)}</feedback>`,
+    expected: { error: TOO_MUCH_MARKUP },
   },
   { name: "an unclosed element", text: "<feedback><record></feedback>", expected: { error: true } },
   { name: "an empty text", text: "", expected: { error: true } },

@@ -13,7 +13,8 @@ import {
   parseResult,
   selectResult,
 } from "./report-analytics";
-import { analyzeReport, parseReport } from "./report-parser";
+import { tooLongText } from "./report-bounds";
+import { analyzeReport, parseReport, type AnalyzedReport } from "./report-parser";
 import { insertReport, isStoredReport, readDB, selectReportByReportId } from "./report-queries";
 
 export interface ProcessState {
@@ -127,13 +128,13 @@ export class ReportProcessor {
 
   // One report of the file; its failures end this report only.
   private async importReport(name: string, path: string, text: string): Promise<void> {
-    const parsed = this.parseReport(text);
-    if (parsed.value === undefined) {
-      await Log.w(`[doExecOne] Error in parsing ${name} : ${parsed.error}`);
-      this._errors.push({ path, message: `(error in parsing) ${parsed.error}` });
+    const read = this.readReport(name, text);
+    if (read.value === undefined) {
+      await Log.w(`[doExecOne] Error in parsing ${name} : ${read.error}`);
+      this._errors.push({ path, message: `(error in parsing) ${read.error}` });
       return;
     }
-    const { reportFile, reportRecords } = this.analyzeReport(name, parsed.value);
+    const { reportFile, reportRecords } = read.value;
     if (await isStoredReport(reportFile)) {
       await Log.i(`Skip duplicate report : ${name}`);
       return;
@@ -143,6 +144,15 @@ export class ReportProcessor {
       await Log.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
       this._errors.push({ path, message: `(error in inserting to DB) ${stored.error}` });
     }
+  }
+
+  // The report's rows, or why it is broken: not well-formed, or past the bounds of one report.
+  private readReport(name: string, text: string): ValueResult<AnalyzedReport> {
+    const parsed = this.parseReport(text);
+    if (parsed.value === undefined) return { error: parsed.error };
+    const analyzed = this.analyzeReport(name, parsed.value);
+    const tooLong = tooLongText(analyzed);
+    return tooLong === undefined ? { value: analyzed } : { error: tooLong };
   }
 
   private async moveToProcessed(name: string, path: string): Promise<void> {
