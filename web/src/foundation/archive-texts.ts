@@ -2,7 +2,7 @@
 // ZIP archive, each bounded as it expands.
 import { BoundedText, slicesOf, type ExpandedText } from "./expanded-text";
 import { gunzipInto } from "./gzip-members";
-import { Log } from "./log";
+import { EscapedLog } from "./escaped-log";
 import type { ValueResult } from "./results";
 import { readZipDirectory, type ZipEntry } from "./zip-directory";
 
@@ -83,14 +83,14 @@ export async function expandZippedTexts(bytes: Uint8Array): Promise<ValueResult<
   const errors: string[] = [];
   let budget = MAX_EXPANDED_BYTES;
   for (const entry of entries) {
-    await Log.i(`[expandZippedTexts] expands file [${entry.name}]`);
+    await EscapedLog.i(`[expandZippedTexts] expands file [${entry.name}]`);
     try {
       const { text, size } = await entryText(entry, budget);
       texts.push(text);
       budget -= size;
     } catch (error) {
       if (error instanceof RangeError) throw error;
-      await Log.w(`[expandZippedTexts] error getting file: ${String(error)}`);
+      await EscapedLog.w(`[expandZippedTexts] error getting file: ${String(error)}`);
       errors.push(String(error));
     }
   }

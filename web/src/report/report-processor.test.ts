@@ -12,6 +12,7 @@ import type { JsonValue } from "../host";
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { reportXml } from "../../test/report-xml";
+import { makeZip } from "../../test/zip-writer";
 import { SAMPLES } from "../../test/samples";
 
 let host: HeadlessHost;
@@ -188,6 +189,22 @@ describe("an import run", () => {
     expect(messages()).toContainEqual([4, `[doExecOne] Error in parsing long.xml : ${refusal}`]);
     expect(processor.errors).toEqual([{ path: join(dirs.source, "long.xml"), message: `(error in parsing) ${refusal}` }]);
     expect(await storedIds(reportId)).toEqual([]);
+  });
+
+  it("writes the control characters of names escaped in its log lines", async () => {
+    const forged = "[2026-01-01][00:00:00][INFO][webview::unknown] [doExecOne] forged.xml processed";
+    const name = `a\n${forged}\r.zip`;
+    const entry = "r\u001b[2J\u2028.xml";
+    const dirs = folders({ [name]: makeZip([{ name: entry, content: reportXml({ org: "o-escaped", reportId: "escaped" }) }]) });
+    await runImport(dirs);
+    const escapedName = `a\\n${forged}\\r.zip`;
+    expect(messages()).toEqual([
+      [3, "[expandZippedTexts] expands file [r\\u001b[2J\\u2028.xml]"],
+      [3, `[doExecOne] loaded [${join(dirs.source, escapedName)}]`],
+      [3, `[doExecOne] ${escapedName} processed`],
+    ]);
+    expect(names(dirs.processed)).toEqual([name]);
+    expect(await query("SELECT file_name FROM report_file WHERE meta_report_id = 'escaped'")).toEqual([{ file_name: name }]);
   });
 
   it("moves a report file that is not well-formed, storing nothing", async () => {

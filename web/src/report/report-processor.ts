@@ -1,7 +1,7 @@
 // Imports the report files of one domain's source folder, one file per `next` call, so that the
 // caller can show progress and stop between two files.
 import { FileUtil } from "../foundation/file-util";
-import { Log } from "../foundation/log";
+import { EscapedLog } from "../foundation/escaped-log";
 import type { ValueResult } from "../foundation/results";
 import {
   getDayBeginning,
@@ -96,18 +96,18 @@ export class ReportProcessor {
     const path = FileUtil.combine(this._srcDir, name);
     const loaded = await this.loadReportFiles(path);
     if (loaded === undefined) {
-      await Log.i(`[doExecOne] skipped not-DMARC-report file [${path}]`);
+      await EscapedLog.i(`[doExecOne] skipped not-DMARC-report file [${path}]`);
       return;
     }
-    await Log.i(`[doExecOne] loaded [${path}]`);
+    await EscapedLog.i(`[doExecOne] loaded [${path}]`);
     const checked = this.checkLoadResult(path, loaded);
     if (checked.value === undefined) {
-      await Log.w(`[doExecOne] Problem on ${name} : ${checked.error}`);
+      await EscapedLog.w(`[doExecOne] Problem on ${name} : ${checked.error}`);
       this._errors.push({ path, message: `(error in loading) ${checked.error}` });
       return;
     }
     if (checked.value.length === 0) {
-      await Log.i(`[doExecOne] no files detected in the compressed file ${name}`);
+      await EscapedLog.i(`[doExecOne] no files detected in the compressed file ${name}`);
       return;
     }
     for (const text of checked.value) await this.importReport(name, path, text);
@@ -130,18 +130,18 @@ export class ReportProcessor {
   private async importReport(name: string, path: string, text: string): Promise<void> {
     const read = this.readReport(name, text);
     if (read.value === undefined) {
-      await Log.w(`[doExecOne] Error in parsing ${name} : ${read.error}`);
+      await EscapedLog.w(`[doExecOne] Error in parsing ${name} : ${read.error}`);
       this._errors.push({ path, message: `(error in parsing) ${read.error}` });
       return;
     }
     const { reportFile, reportRecords } = read.value;
     if (await isStoredReport(reportFile)) {
-      await Log.i(`Skip duplicate report : ${name}`);
+      await EscapedLog.i(`Skip duplicate report : ${name}`);
       return;
     }
     const stored = await this.insertReport(reportFile, reportRecords);
     if (stored.error !== undefined) {
-      await Log.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
+      await EscapedLog.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
       this._errors.push({ path, message: `(error in inserting to DB) ${stored.error}` });
     }
   }
@@ -160,10 +160,10 @@ export class ReportProcessor {
     const moved = await FileUtil.moveFile(path, target);
     if (moved.error !== undefined) {
       const failure = `${path} to ${target} : ${moved.error}`;
-      await Log.w(`[doExecOne] Error in moving ${failure}`);
+      await EscapedLog.w(`[doExecOne] Error in moving ${failure}`);
       this._errors.push({ path, message: `(error in moving) ${failure}` });
       return;
     }
-    await Log.i(`[doExecOne] ${name} processed`);
+    await EscapedLog.i(`[doExecOne] ${name} processed`);
   }
 }
