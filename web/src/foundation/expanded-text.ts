@@ -1,5 +1,6 @@
 // The text that an inflater gives, gathered chunk by chunk under a bound on its bytes. A compressed
 // file can expand a thousandfold and more, so every byte is counted as it comes.
+import { yieldToPage } from "./page-turn";
 
 export interface ExpandedText {
   text: string;
@@ -11,8 +12,7 @@ export interface ExpandedText {
 // a bomb gives a megabyte), so the compressed bytes go in slices small enough for the count to stop
 // the inflation in time.
 export const SLICE_BYTES = 1024;
-// The inflation runs on the page's thread; this often it lets the page's other work in, such as a
-// close request of the window.
+// The inflation runs on the page's thread; this often it lets the page's other work in.
 const YIELD_BYTES = 1024 * 1024;
 
 /** The compressed bytes in slices of `SLICE_BYTES`; an empty input gives one empty slice. */
@@ -22,15 +22,6 @@ export function* slicesOf(bytes: Uint8Array): Generator<{ slice: Uint8Array; las
     yield { slice: bytes.subarray(at, at + SLICE_BYTES), last };
     if (last) return;
   }
-}
-
-// A task of its own, unlike the promise reactions of a stream, which run before any other task.
-function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve();
-    channel.port2.postMessage(null);
-  });
 }
 
 /**

@@ -1,7 +1,7 @@
 // How far one report may go. Anyone can mail a report to a domain's report address, and the page
 // parses each report whole into a document and stores every record of it, so a report past these
-// bounds is refused as broken. They lie far past what receivers send and well within what the web
-// process can hold: a report at all of them imports in seconds and under half a gigabyte.
+// bounds is refused as broken. They lie far past what receivers send, and a report at all of them,
+// 64 MiB in size, keeps the web process near 1.2 GB (bench/report-bounds.bench.ts).
 import type { AnalyzedReport } from "./report-parser";
 
 /** Records of one report: seven times the 3,555 of the largest report seen from real receivers. */

@@ -2,6 +2,7 @@
 // caller can show progress and stop between two files.
 import { FileUtil } from "../foundation/file-util";
 import { EscapedLog } from "../foundation/escaped-log";
+import { yieldToPage } from "../foundation/page-turn";
 import type { ValueResult } from "../foundation/results";
 import {
   getDayBeginning,
@@ -128,7 +129,7 @@ export class ReportProcessor {
 
   // One report of the file; its failures end this report only.
   private async importReport(name: string, path: string, text: string): Promise<void> {
-    const read = this.readReport(name, text);
+    const read = await this.readReport(name, text);
     if (read.value === undefined) {
       await EscapedLog.w(`[doExecOne] Error in parsing ${name} : ${read.error}`);
       this._errors.push({ path, message: `(error in parsing) ${read.error}` });
@@ -147,9 +148,11 @@ export class ReportProcessor {
   }
 
   // The report's rows, or why it is broken: not well-formed, or past the bounds of one report.
-  private readReport(name: string, text: string): ValueResult<AnalyzedReport> {
+  // Parsing and analysing a report at the bounds take seconds each, so the page gets a turn between.
+  private async readReport(name: string, text: string): Promise<ValueResult<AnalyzedReport>> {
     const parsed = this.parseReport(text);
     if (parsed.value === undefined) return { error: parsed.error };
+    await yieldToPage();
     const analyzed = this.analyzeReport(name, parsed.value);
     const tooLong = tooLongText(analyzed);
     return tooLong === undefined ? { value: analyzed } : { error: tooLong };
