@@ -11,6 +11,7 @@ import { it } from "vitest";
 
 import { makeTempHome, startProgram } from "../e2e/harness";
 import { inPage, injectImportModules } from "../e2e/import-modules";
+import { BUSY_TICKS } from "./busy-ticks";
 import { webProcessesOf } from "../e2e/process-tree";
 import { MAX_EXPANDED_BYTES } from "../web/src/foundation/archive-texts";
 import { MAX_REPORT_MARKUP, MAX_REPORT_RECORDS, MAX_TEXT_CHARS } from "../web/src/report/report-bounds";
@@ -92,22 +93,13 @@ async function importInProgram(file: string, content: string | Uint8Array): Prom
     const startMiB = mib(peak());
     const run = await inPage<Omit<Outcome, "peakMiB" | "startMiB">>(
       program.driver,
-      `let last = performance.now(), longest = 0, ticking = true;
-       const channel = new MessageChannel();
-       channel.port1.onmessage = () => {
-         const now = performance.now();
-         longest = Math.max(longest, now - last);
-         last = now;
-         if (ticking) channel.port2.postMessage(null);
-       };
-       channel.port2.postMessage(null);
+      `${BUSY_TICKS}
        const begin = performance.now();
        const processor = new modules.ReportProcessor();
        let state = await processor.init(args[0], args[1]);
        while (!state.finished) state = await processor.next();
        const seconds = (performance.now() - begin) / 1000;
-       ticking = false;
-       const longestBusyMs = Math.max(longest, performance.now() - last);
+       const longestBusyMs = stopTicks();
        const db = await modules.ReportDatabase.obj();
        const [{ n }] = await db.select("SELECT count(*) AS n FROM report_record", []);
        return { seconds, longestBusyMs, errors: processor.errors.map((e) => e.message.slice(0, 120)), stored: n };`,
