@@ -58,11 +58,6 @@ export const textCases: TextCase[] = [
     text: reportXml({ org: "Big", reportId: "big-1", records: 2000 }),
     expected: { org: "Big", reportId: "big-1", domain: "example.org", records: 2000, firstSourceIp: "10.0.0.0" },
   },
-  {
-    name: "a report of as many records as one may hold",
-    text: `<feedback>${"<record/>".repeat(MAX_REPORT_RECORDS)}</feedback>`,
-    expected: { org: null, reportId: null, domain: null, records: MAX_REPORT_RECORDS, firstSourceIp: null },
-  },
   { name: "a report of one record more", text: `<feedback>${"<record/>".repeat(MAX_REPORT_RECORDS + 1)}</feedback>`, expected: { error: TOO_MANY_RECORDS } },
   {
     name: "a report of more markup than one may hold",

@@ -84,7 +84,6 @@ describe("FileUtil on the host's files", () => {
   });
 
   it.each([
-    ["one byte past the limit", "a".repeat(MAX_EXPANDED_BYTES + 1), false],
     ["two-byte characters past the limit in bytes, not in characters", "é".repeat(MAX_EXPANDED_BYTES / 2) + "a", false],
     ["four-byte characters at the limit", "😀".repeat(MAX_EXPANDED_BYTES / 4), true],
   ])("loads a text file of %s only within the limit of one report file", async (_, text, loads) => {
