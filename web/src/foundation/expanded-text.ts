@@ -8,10 +8,10 @@ export interface ExpandedText {
   size: number;
 }
 
-// The web view inflates each chunk it is handed in one go, however far it expands (a kilobyte of
-// a bomb gives a megabyte), so the compressed bytes go in slices small enough for the count to stop
+// An inflater inflates each chunk it is handed in one go, however far it expands (a kilobyte of a
+// bomb gives a megabyte), so the compressed bytes go in slices small enough for the count to stop
 // the inflation in time.
-export const SLICE_BYTES = 1024;
+const SLICE_BYTES = 1024;
 // The inflation runs on the page's thread; this often it lets the page's other work in.
 const YIELD_BYTES = 1024 * 1024;
 

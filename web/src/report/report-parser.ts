@@ -58,8 +58,8 @@ function declaresDocumentType(text: string): boolean {
   }
 }
 
-// What the parser must not be given: the parser's document of a text past the markup bound alone
-// would take more memory than the whole page may.
+// Texts the parser is not given: a declaration (above), and markup past the bound, whose document
+// alone would take more memory and time than the page may spend on one report.
 function refusedBeforeParsing(content: string): string | undefined {
   if (declaresDocumentType(content)) return DOCUMENT_TYPE_REFUSED;
   if (holdsTooMuchMarkup(content)) return TOO_MUCH_MARKUP;
