@@ -9,6 +9,7 @@ import { it } from "vitest";
 
 import { makeTempHome, startProgram } from "../e2e/harness";
 import { inPage, injectImportModules } from "../e2e/import-modules";
+import { BUSY_TICKS } from "./busy-ticks";
 import { MAX_EXPANDED_BYTES } from "../web/src/foundation/archive-texts";
 import { archiveCases, gzipOfZeros } from "../web/test/report-files";
 import { reportXml } from "../web/test/report-xml";
@@ -20,28 +21,19 @@ interface Timing {
   outcome: string;
 }
 
-// Runs in the page: ticks a task of its own all along, to see how long the thread stays busy.
+// Runs in the page.
 const measure = `
   const bytes = await modules.HostFs.readBytes(args[0]);
   const ways = {
     page: () => modules.FileUtil.tryLoadZippedTextFiles(args[0], "gzip"),
     oneChunk: () => new Response(new Response(bytes).body.pipeThrough(new DecompressionStream("gzip"))).text(),
   };
-  let last = performance.now(), longest = 0, ticking = true;
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    longest = Math.max(longest, now - last);
-    last = now;
-    if (ticking) channel.port2.postMessage(null);
-  };
-  channel.port2.postMessage(null);
+  ${BUSY_TICKS}
   const begin = performance.now();
   const outcome = await ways[args[1]]().then((r) => (r.error ?? "expanded"), (e) => String(e));
   const ms = performance.now() - begin;
-  longest = Math.max(longest, performance.now() - last);
-  ticking = false;
-  return { ms, longestBusyMs: longest, outcome: typeof outcome === "string" ? outcome.slice(0, 60) : "expanded" };
+  const longestBusyMs = stopTicks();
+  return { ms, longestBusyMs, outcome: typeof outcome === "string" ? outcome.slice(0, 60) : "expanded" };
 `;
 
 const line = (label: string, page: Timing, reference: Timing) =>

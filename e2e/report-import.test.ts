@@ -7,11 +7,19 @@ import { gzipSync } from "node:zlib";
 import type { WebDriver } from "selenium-webdriver";
 import { beforeAll, describe, expect, it } from "vitest";
 
+import { MAX_EXPANDED_BYTES } from "../web/src/foundation/archive-texts";
+import {
+  MAX_REPORT_MARKUP,
+  MAX_REPORT_RECORDS,
+  MAX_TEXT_CHARS,
+  TOO_MANY_RECORDS,
+  TOO_MUCH_MARKUP,
+} from "../web/src/report/report-bounds";
 import { DOCUMENT_TYPE_REFUSED } from "../web/src/report/report-parser";
 import { archiveCases, BOM, nestedEntities, TOO_LARGE } from "../web/test/report-files";
 import { reportXml } from "../web/test/report-xml";
 import { makeZip } from "../web/test/zip-writer";
-import { askToClose, windowsOfClass } from "./desktop";
+import { askToClose, eventually, windowsOfClass } from "./desktop";
 import { homePerTest, programPerSuite, startProgram } from "./harness";
 import { inPage, injectImportModules } from "./import-modules";
 
@@ -62,6 +70,7 @@ const storedReports = (driver: WebDriver) =>
   );
 
 const report = (reportId: string) => reportXml({ org: "Receiver", reportId });
+const halves = (text: string) => [text.slice(0, text.length / 2), text.slice(text.length / 2)];
 const archive = (name: string) => archiveCases.find((c) => c.file === name)!.bytes();
 const invalidUtf8Report = (reportId: string) => {
   const [before, after] = report(reportId).split("Receiver");
@@ -120,6 +129,66 @@ const faultCases: FaultCase[] = [
   },
   { name: "a gzip report of invalid UTF-8", file: "invalid.xml.gz", content: () => gzipSync(invalidUtf8Report("invalid-gz")), stored: ["invalid-gz"], moved: true },
   {
+    name: "a gzip report in two members",
+    file: "members.xml.gz",
+    content: () => Buffer.concat(halves(report("gz-members")).map((half) => gzipSync(half))),
+    stored: ["gz-members"],
+    moved: true,
+  },
+  {
+    name: "a gzip report with a mail gateway's text after its stream",
+    file: "footer.xml.gz",
+    content: () => Buffer.concat([gzipSync(report("gz-footer")), Buffer.from("\r\n--\r\nScanned by the mail gateway\r\n")]),
+    stored: ["gz-footer"],
+    moved: true,
+  },
+  {
+    name: "a ZIP archive behind other bytes",
+    file: "prefixed.zip",
+    content: () => Buffer.concat([Buffer.from("MZ self-extractor stub\n"), makeZip([{ name: "r.xml", content: report("zip-prefixed") }])]),
+    stored: ["zip-prefixed"],
+    moved: true,
+  },
+  {
+    name: "a plain report past the size limit of one report file",
+    file: "huge.xml",
+    content: () => " ".repeat(MAX_EXPANDED_BYTES + 1),
+    stored: [],
+    moved: false,
+    error: new RegExp(`^\\(error in loading\\) .*RangeError \\(the report file holds more than ${MAX_EXPANDED_BYTES} bytes`),
+  },
+  {
+    name: "a small gzip report whose organisation's name is 30 MB",
+    file: "long-org.xml.gz",
+    content: () => gzipSync(reportXml({ org: "o".repeat(30 * 1024 * 1024), reportId: "long-org" })),
+    stored: [],
+    moved: true,
+    error: new RegExp(`^\\(error in parsing\\) the report's meta_org_name is longer than ${MAX_TEXT_CHARS} characters`),
+  },
+  {
+    name: "a report of more records than one may hold",
+    file: "records.xml",
+    content: () => reportXml({ org: "Receiver", reportId: "too-many", records: MAX_REPORT_RECORDS + 1 }),
+    stored: [],
+    moved: true,
+    error: new RegExp(`^\\(error in parsing\\) ${TOO_MANY_RECORDS}$`),
+  },
+  {
+    name: "a report of more markup than one may hold",
+    file: "markup.xml",
+    content: () => `<feedback>${"<a/>".repeat(MAX_REPORT_MARKUP)}</feedback>`,
+    stored: [],
+    moved: true,
+    error: new RegExp(`^\\(error in parsing\\) ${TOO_MUCH_MARKUP}$`),
+  },
+  {
+    name: "a report at the bounds of records and of a value's length",
+    file: "at-bounds.xml",
+    content: () => reportXml({ org: "o".repeat(MAX_TEXT_CHARS), reportId: "at-bounds", records: MAX_REPORT_RECORDS }),
+    stored: ["at-bounds"],
+    moved: true,
+  },
+  {
     name: "a plain report of invalid UTF-8, which the host does not read as text",
     file: "invalid.xml",
     content: () => invalidUtf8Report("invalid-xml"),
@@ -141,6 +210,15 @@ describe("importing report files in the web view", () => {
     expect(added.map((row) => [row.meta_report_id, row.copies])).toEqual(stored.map((id) => [id, 1]));
     expect([names(dirs.source), names(dirs.processed)]).toEqual(moved ? [[], [file]] : [[file], []]);
     expect(errors.map((e) => e.message)).toEqual(error ? [expect.stringMatching(error)] : []);
+  });
+
+  it("writes a file name's line feed escaped in the log, so that the name forges no line of its own", async () => {
+    const forged = "[2026-01-01][00:00:00][INFO][webview::unknown] [doExecOne] forged.xml processed";
+    const dirs = folders(suite.home.path, { [`lf\n${forged}.xml`]: report("lf-name") });
+    await runImport(suite.driver, dirs);
+    const log = () => readFileSync(join(suite.home.dataFolder, "logs", "vardeko.log"), "utf8");
+    expect(await eventually(async () => log().includes(`[doExecOne] lf\\n${forged}.xml processed`))).toBe(true);
+    expect(log().split("\n").filter((line) => line.startsWith(forged))).toEqual([]);
   });
 
   it("imports a folder of a few hundred mixed files, each report once, and nothing new the second time", async () => {
@@ -204,13 +282,20 @@ const STUCK_PAGE_WARNING = "the page did not take the close request";
 describe("closing the window while a hostile file is handled", () => {
   const run = homePerTest();
 
-  it.each(["entities.xml", "bomb.xml.gz", "together.zip"])("closes while %s is imported", async (file) => {
+  // 64 MB of empty elements, which the web view's parser took a minute and 3.4 GB for.
+  const hostileFiles: Record<string, () => string | Uint8Array> = {
+    "entities.xml": nestedEntities,
+    "bomb.xml.gz": () => archive("bomb.xml.gz"),
+    "together.zip": () => archive("together.zip"),
+    "markup.xml": () => `<feedback>${"<a/>".repeat(16_000_000)}</feedback>`,
+  };
+
+  it.each(Object.keys(hostileFiles))("closes while %s is imported", async (file) => {
     run.program = await startProgram(run.home, { recordExitCode: true });
     const { driver } = run.program;
     await injectImportModules(driver);
     const [window] = await windowsOfClass("Vardeko");
-    const content = file === "entities.xml" ? nestedEntities() : archive(file);
-    const dirs = folders(run.home.path, { [file]: content });
+    const dirs = folders(run.home.path, { [file]: hostileFiles[file]() });
     // Started, not awaited: the close request comes while the file is handled.
     await driver.executeScript(
       `const processor = new window.__vardekoImport.ReportProcessor();

@@ -4,6 +4,7 @@
 import { constants, crc32, deflateRawSync, gzipSync } from "node:zlib";
 
 import { MAX_EXPANDED_BYTES as LIMIT_BYTES } from "../src/foundation/archive-texts";
+import { MAX_REPORT_MARKUP, MAX_REPORT_RECORDS, TOO_MANY_RECORDS, TOO_MUCH_MARKUP } from "../src/report/report-bounds";
 import { DOCUMENT_TYPE_REFUSED } from "../src/report/report-parser";
 import { reportXml } from "./report-xml";
 import type { ReportSummary } from "./report-summary";
@@ -57,6 +58,12 @@ export const textCases: TextCase[] = [
     text: reportXml({ org: "Big", reportId: "big-1", records: 2000 }),
     expected: { org: "Big", reportId: "big-1", domain: "example.org", records: 2000, firstSourceIp: "10.0.0.0" },
   },
+  { name: "a report of one record more", text: `<feedback>${"<record/>".repeat(MAX_REPORT_RECORDS + 1)}</feedback>`, expected: { error: TOO_MANY_RECORDS } },
+  {
+    name: "a report of more markup than one may hold",
+    text: `<feedback>${"<a/>".repeat(MAX_REPORT_MARKUP)}</feedback>`,
+    expected: { error: TOO_MUCH_MARKUP },
+  },
   { name: "an unclosed element", text: "<feedback><record></feedback>", expected: { error: true } },
   { name: "an empty text", text: "", expected: { error: true } },
   { name: "an entity that is not defined", text: "<feedback>&l9;</feedback>", expected: { error: true } },
@@ -103,6 +110,8 @@ export function gzipOfZeros(size: number): Uint8Array {
 }
 
 const gzipped = (content: string | Uint8Array) => new Uint8Array(gzipSync(content));
+const joined = (...parts: (string | Uint8Array)[]) => new Uint8Array(Buffer.concat(parts.map((part) => Buffer.from(part))));
+const halves = (text: string) => [text.slice(0, text.length / 2), text.slice(text.length / 2)];
 const utf8 = (text: string) => Buffer.from(text);
 const invalidUtf8 = Buffer.concat([utf8("<feedback>"), Buffer.from([0xff, 0xc3]), utf8("</feedback>")]);
 
@@ -118,6 +127,34 @@ export const archiveCases: ArchiveCase[] = [
     expected: { value: ["<feedback>\ufffd\ufffd</feedback>"] },
   },
   { name: "gzip of a GiB, far past the limit", file: "bomb.xml.gz", kind: "gzip", bytes: () => gzipOfZeros(1024 * MIB), expected: { error: TOO_LARGE } },
+  {
+    name: "gzip of a report in three members",
+    file: "members.xml.gz",
+    kind: "gzip",
+    bytes: () => joined(...[...halves(plain.slice(0, 100)), plain.slice(100)].map(gzipped)),
+    expected: { value: [plain] },
+  },
+  {
+    name: "gzip with a mail gateway's text after its stream",
+    file: "footer.xml.gz",
+    kind: "gzip",
+    bytes: () => joined(gzipped(plain), "\r\n--\r\nScanned by the mail gateway\r\n"),
+    expected: { value: [plain] },
+  },
+  {
+    name: "gzip with zero bytes after its second member",
+    file: "padded.xml.gz",
+    kind: "gzip",
+    bytes: () => joined(...halves(plain).map(gzipped), new Uint8Array(512)),
+    expected: { value: [plain] },
+  },
+  {
+    name: "gzip of members that pass the limit together",
+    file: "members-bomb.xml.gz",
+    kind: "gzip",
+    bytes: () => joined(gzipOfZeros(LIMIT_BYTES / 2), gzipOfZeros(LIMIT_BYTES / 2 + 1)),
+    expected: { error: TOO_LARGE },
+  },
   { name: "bytes that are no gzip stream", file: "plain.xml.gz", kind: "gzip", bytes: () => utf8(plain), expected: { error: /^\[Error\] \w*Error \(/ } },
   {
     name: "ZIP of several entries, XML and not",
@@ -176,6 +213,20 @@ export const archiveCases: ArchiveCase[] = [
     kind: "zip",
     bytes: () => makeZip(["a.xml", "b.xml"].map((name) => ({ name, content: zeros(LIMIT_BYTES / 2 + 1) }))),
     expected: { error: TOO_LARGE },
+  },
+  {
+    name: "ZIP behind other bytes",
+    file: "prefixed.zip",
+    kind: "zip",
+    bytes: () => joined("MZ self-extractor stub\n", makeZip([{ name: "a.xml", content: "a" }, { name: "r.xml", content: plain }])),
+    expected: { value: ["a", plain] },
+  },
+  {
+    name: "ZIP in ZIP64 records behind other bytes",
+    file: "prefixed-zip64.zip",
+    kind: "zip",
+    bytes: () => joined(new Uint8Array(300), makeZip([{ name: "r.xml", content: plain, zip64: true }], { zip64End: true })),
+    expected: { value: [plain] },
   },
   { name: "bytes that are no ZIP archive", file: "plain.zip", kind: "zip", bytes: () => utf8(plain), expected: { error: /no end of central directory record/ } },
 ];

@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { fixtureBytes, fixtureText, type FixtureName } from "../../test/report-fixtures";
+import { MAX_EXPANDED_BYTES } from "./archive-texts";
 import { FileUtil } from "./file-util";
 
 describe("FileUtil.combine", () => {
@@ -75,6 +76,18 @@ describe("FileUtil on the host's files", () => {
     const { error } = await FileUtil.tryLoadTextFile(place("latin1.xml", new Uint8Array([0x3c, 0xe4, 0x3e])));
     expect(error).toBeTypeOf("string");
   });
+
+  it.each([
+    ["two-byte characters past the limit in bytes, not in characters", "é".repeat(MAX_EXPANDED_BYTES / 2) + "a", false],
+    ["four-byte characters at the limit", "😀".repeat(MAX_EXPANDED_BYTES / 4), true],
+  ])("loads a text file of %s only within the limit of one report file", async (_, text, loads) => {
+    const loaded = await FileUtil.tryLoadTextFile(place("large.xml", text));
+    if (loads) expect(loaded.text === text).toBe(true);
+    else
+      expect(loaded).toEqual({
+        error: `[Error] RangeError (the report file holds more than ${MAX_EXPANDED_BYTES} bytes, the limit of one report file)`,
+      });
+  }, 60_000);
 
   it("expands gzip and ZIP report files", async () => {
     const plain = fixtureText("kestrel.xml");

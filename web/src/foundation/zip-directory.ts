@@ -22,6 +22,7 @@ const DIRECTORY_ENTRY = 0x02014b50;
 const LOCAL_HEADER = 0x04034b50;
 const ZIP64_EXTRA = 0x0001;
 const END_OF_DIRECTORY_BYTES = 22;
+const ZIP64_END_OF_DIRECTORY_BYTES = 56;
 const MAX_COMMENT_BYTES = 0xffff;
 // A 16- or 32-bit field holding all ones: the value lies in the ZIP64 record instead.
 const IN_ZIP64_16 = 0xffff;
@@ -66,6 +67,12 @@ class Reader {
 interface Directory {
   offset: number;
   count: number;
+  /**
+   * What to add to every offset the archive states: the length of bytes put before the archive
+   * (a self-extractor's program, a mail gateway's header). The directory ends where the record
+   * after it begins, so its true place tells the shift, as unzip finds it.
+   */
+  shift: number;
 }
 
 // The end record lies last, before a comment of at most 64 KiB, which may hold the record's own
@@ -83,16 +90,33 @@ function findEndOfDirectory(reader: Reader): number {
   return found;
 }
 
+// The ZIP64 end record lies where the locator says or, in an archive behind other bytes, right
+// before the locator.
+function findZip64End(reader: Reader, locator: number): number {
+  const stated = reader.u64(locator + 8);
+  const beforeLocator = locator - ZIP64_END_OF_DIRECTORY_BYTES;
+  const found = [stated, beforeLocator].find((at) => reader.isRecord(at, ZIP64_END_OF_DIRECTORY, ZIP64_END_OF_DIRECTORY_BYTES));
+  if (found === undefined) throw new Error("the ZIP64 end of central directory record is missing");
+  return found;
+}
+
+// Where the directory is not found at its true place (a misstated length), the stated offsets are
+// taken as they stand.
+function directoryBefore(reader: Reader, recordAt: number, length: number, offset: number, count: number): Directory {
+  const found = recordAt - length - offset;
+  const shift = [found, 0].find((s) => reader.isRecord(offset + s, DIRECTORY_ENTRY, 46)) ?? found;
+  return { offset: offset + shift, count, shift };
+}
+
 function findDirectory(reader: Reader): Directory {
   const end = findEndOfDirectory(reader);
   const count = reader.u16(end + 10);
   const offset = reader.u32(end + 16);
-  if (count !== IN_ZIP64_16 && offset !== IN_ZIP64_32) return { offset, count };
+  if (count !== IN_ZIP64_16 && offset !== IN_ZIP64_32) return directoryBefore(reader, end, reader.u32(end + 12), offset, count);
   const locator = end - 20;
   if (!reader.isRecord(locator, ZIP64_END_LOCATOR, 20)) throw new Error("the ZIP64 end of central directory locator is missing");
-  const zip64End = reader.u64(locator + 8);
-  if (!reader.isRecord(zip64End, ZIP64_END_OF_DIRECTORY, 56)) throw new Error("the ZIP64 end of central directory record is missing");
-  return { offset: reader.u64(zip64End + 48), count: reader.u64(zip64End + 32) };
+  const zip64End = findZip64End(reader, locator);
+  return directoryBefore(reader, zip64End, reader.u64(zip64End + 40), reader.u64(zip64End + 48), reader.u64(zip64End + 32));
 }
 
 // The ZIP64 extra field holds, in this order, only the values whose fields are all ones.
@@ -118,7 +142,7 @@ function entryData(reader: Reader, headerAt: number, compressedSize: number): Ui
   return reader.slice(dataAt, compressedSize, "entry's data");
 }
 
-function readEntry(reader: Reader, at: number): { entry: ZipEntry; next: number } {
+function readEntry(reader: Reader, at: number, shift: number): { entry: ZipEntry; next: number } {
   if (!reader.isRecord(at, DIRECTORY_ENTRY, 46)) throw new Error("the central directory is damaged");
   const nameLength = reader.u16(at + 28);
   const extraLength = reader.u16(at + 30);
@@ -135,7 +159,7 @@ function readEntry(reader: Reader, at: number): { entry: ZipEntry; next: number 
     encrypted: (reader.u16(at + 8) & FLAG_ENCRYPTED) !== 0,
     method: reader.u16(at + 10),
     size,
-    data: () => entryData(reader, headerAt, compressedSize),
+    data: () => entryData(reader, headerAt + shift, compressedSize),
   };
   return { entry, next: at + 46 + nameLength + extraLength + reader.u16(at + 32) };
 }
@@ -146,7 +170,7 @@ export function readZipDirectory(bytes: Uint8Array): ZipEntry[] {
   const directory = findDirectory(reader);
   const entries: ZipEntry[] = [];
   for (let n = 0, at = directory.offset; n < directory.count; n++) {
-    const { entry, next } = readEntry(reader, at);
+    const { entry, next } = readEntry(reader, at, directory.shift);
     entries.push(entry);
     at = next;
   }

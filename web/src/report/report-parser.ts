@@ -2,6 +2,7 @@
 // The mapping is loose on purpose: receivers write reports in many dialects, so nothing is
 // validated and every value is simply the first element of its name where it is expected.
 import { Util } from "../foundation/util";
+import { holdsTooMuchMarkup, MAX_REPORT_RECORDS, TOO_MANY_RECORDS, TOO_MUCH_MARKUP } from "./report-bounds";
 import type { AuthResult, ReportFileRow, ReportRecordRow } from "./rows";
 
 export type ParseResult = { value: XMLDocument; error?: undefined } | { value?: undefined; error: string };
@@ -57,13 +58,23 @@ function declaresDocumentType(text: string): boolean {
   }
 }
 
+// Texts the parser is not given: a declaration (above), and markup past the bound, whose document
+// alone would take more memory and time than the page may spend on one report.
+function refusedBeforeParsing(content: string): string | undefined {
+  if (declaresDocumentType(content)) return DOCUMENT_TYPE_REFUSED;
+  if (holdsTooMuchMarkup(content)) return TOO_MUCH_MARKUP;
+  return undefined;
+}
+
 export function parseReport(text: string): ParseResult {
   // A plain report file reaches the page as text with its byte-order mark, which the parser refuses.
   const content = text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
-  if (declaresDocumentType(content)) return { error: DOCUMENT_TYPE_REFUSED };
+  const refused = refusedBeforeParsing(content);
+  if (refused !== undefined) return { error: refused };
   const document = new DOMParser().parseFromString(content, "text/xml");
   const parserError = findParserError(document);
-  return parserError ? { error: parserMessage(parserError) } : { value: document };
+  if (parserError) return { error: parserMessage(parserError) };
+  return document.getElementsByTagName("record").length > MAX_REPORT_RECORDS ? { error: TOO_MANY_RECORDS } : { value: document };
 }
 
 /** A plain list of the elements a lookup found; nothing gives an empty list. */

@@ -4,6 +4,8 @@ import { join } from "node:path";
 import JSZip from "jszip";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
+import { MAX_EXPANDED_BYTES } from "../foundation/archive-texts";
+import { MAX_TEXT_CHARS } from "./report-bounds";
 import { ReportDatabase } from "./report-database";
 import { ReportProcessor, type ProcessState } from "./report-processor";
 import type { JsonValue } from "../host";
@@ -11,6 +13,7 @@ import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { writeFixtures } from "../../test/report-fixtures";
 import { reportXml } from "../../test/report-xml";
+import { makeZip } from "../../test/zip-writer";
 
 let host: HeadlessHost;
 let sent: Recording;
@@ -151,14 +154,57 @@ describe("an import run", () => {
     }
   });
 
-  it("leaves a file that cannot be loaded in place, with its problem", async () => {
-    const dirs = folders({ "bad.xml.gz": "no gzip here" });
-    const path = join(dirs.source, "bad.xml.gz");
+  it.each([
+    ["bad.xml.gz", "no gzip here", "."],
+    ["huge.xml", " ".repeat(MAX_EXPANDED_BYTES + 1), escape(`[Error] RangeError (the report file holds more than ${MAX_EXPANDED_BYTES} bytes`)],
+  ])("leaves %s, which cannot be loaded, in place with its problem", async (file, content, error) => {
+    const dirs = folders({ [file]: content });
+    const path = join(dirs.source, file);
     const { processor } = await runImport(dirs);
     const problem = `Error in loading report file [${path}] : `;
-    expect(messages()).toContainEqual([4, expect.stringMatching(`^\\[doExecOne\\] Problem on bad.xml.gz : ${escape(problem)}.`)]);
-    expect(processor.errors).toEqual([{ path, message: expect.stringMatching(`^${escape(`(error in loading) ${problem}`)}.`) }]);
-    expect(names(dirs.source)).toEqual(["bad.xml.gz"]);
+    expect(messages()).toContainEqual([4, expect.stringMatching(`^\\[doExecOne\\] Problem on ${escape(file)} : ${escape(problem)}${error}`)]);
+    expect(processor.errors).toEqual([{ path, message: expect.stringMatching(`^${escape(`(error in loading) ${problem}`)}${error}`) }]);
+    expect(names(dirs.source)).toEqual([file]);
+  }, 60_000);
+
+  const tooLong = (where: string) => `${where} is longer than ${MAX_TEXT_CHARS} characters, far longer than any receiver writes`;
+  it.each([
+    ["an organisation's name at the bound", reportXml({ org: "o".repeat(MAX_TEXT_CHARS), reportId: "long-ok" }), undefined],
+    ["an organisation's name past it", reportXml({ org: "o".repeat(MAX_TEXT_CHARS + 1), reportId: "long-org" }), tooLong("the report's meta_org_name")],
+    [
+      "a record's source address past it",
+      reportXml({ org: "o", reportId: "long-ip", records: 2 }).replace("10.0.0.1", "1".repeat(MAX_TEXT_CHARS + 1)),
+      tooLong("the row_source_ip of record 2"),
+    ],
+  ])("stores a report with %s, or refuses it as broken; its file is moved", async (_, text, refusal) => {
+    const dirs = folders({ "long.xml": text });
+    const { processor } = await runImport(dirs);
+    expect(names(dirs.processed)).toEqual(["long.xml"]);
+    const reportId = /<report_id>(.*)<\/report_id>/.exec(text)![1];
+    if (refusal === undefined) {
+      expect(processor.errors).toEqual([]);
+      expect(await storedIds(reportId)).toHaveLength(1);
+      return;
+    }
+    expect(messages()).toContainEqual([4, `[doExecOne] Error in parsing long.xml : ${refusal}`]);
+    expect(processor.errors).toEqual([{ path: join(dirs.source, "long.xml"), message: `(error in parsing) ${refusal}` }]);
+    expect(await storedIds(reportId)).toEqual([]);
+  });
+
+  it("writes the control characters of names escaped in its log lines", async () => {
+    const forged = "[2026-01-01][00:00:00][INFO][webview::unknown] [doExecOne] forged.xml processed";
+    const name = `a\n${forged}\r.zip`;
+    const entry = "r\u001b[2J\u2028.xml";
+    const dirs = folders({ [name]: makeZip([{ name: entry, content: reportXml({ org: "o-escaped", reportId: "escaped" }) }]) });
+    await runImport(dirs);
+    const escapedName = `a\\n${forged}\\r.zip`;
+    expect(messages()).toEqual([
+      [3, "[expandZippedTexts] expands file [r\\u001b[2J\\u2028.xml]"],
+      [3, `[doExecOne] loaded [${join(dirs.source, escapedName)}]`],
+      [3, `[doExecOne] ${escapedName} processed`],
+    ]);
+    expect(names(dirs.processed)).toEqual([name]);
+    expect(await query("SELECT file_name FROM report_file WHERE meta_report_id = 'escaped'")).toEqual([{ file_name: name }]);
   });
 
   it("moves a report file that is not well-formed, storing nothing", async () => {

@@ -1,7 +1,8 @@
 // Imports the report files of one domain's source folder, one file per `next` call, so that the
 // caller can show progress and stop between two files.
 import { FileUtil } from "../foundation/file-util";
-import { Log } from "../foundation/log";
+import { EscapedLog } from "../foundation/escaped-log";
+import { yieldToPage } from "../foundation/page-turn";
 import type { ValueResult } from "../foundation/results";
 import {
   getDayBeginning,
@@ -13,7 +14,8 @@ import {
   parseResult,
   selectResult,
 } from "./report-analytics";
-import { analyzeReport, parseReport } from "./report-parser";
+import { tooLongText } from "./report-bounds";
+import { analyzeReport, parseReport, type AnalyzedReport } from "./report-parser";
 import { insertReport, isStoredReport, readDB, selectReportByReportId } from "./report-queries";
 
 export interface ProcessState {
@@ -95,18 +97,18 @@ export class ReportProcessor {
     const path = FileUtil.combine(this._srcDir, name);
     const loaded = await this.loadReportFiles(path);
     if (loaded === undefined) {
-      await Log.i(`[doExecOne] skipped not-DMARC-report file [${path}]`);
+      await EscapedLog.i(`[doExecOne] skipped not-DMARC-report file [${path}]`);
       return;
     }
-    await Log.i(`[doExecOne] loaded [${path}]`);
+    await EscapedLog.i(`[doExecOne] loaded [${path}]`);
     const checked = this.checkLoadResult(path, loaded);
     if (checked.value === undefined) {
-      await Log.w(`[doExecOne] Problem on ${name} : ${checked.error}`);
+      await EscapedLog.w(`[doExecOne] Problem on ${name} : ${checked.error}`);
       this._errors.push({ path, message: `(error in loading) ${checked.error}` });
       return;
     }
     if (checked.value.length === 0) {
-      await Log.i(`[doExecOne] no files detected in the compressed file ${name}`);
+      await EscapedLog.i(`[doExecOne] no files detected in the compressed file ${name}`);
       return;
     }
     for (const text of checked.value) await this.importReport(name, path, text);
@@ -127,22 +129,33 @@ export class ReportProcessor {
 
   // One report of the file; its failures end this report only.
   private async importReport(name: string, path: string, text: string): Promise<void> {
-    const parsed = this.parseReport(text);
-    if (parsed.value === undefined) {
-      await Log.w(`[doExecOne] Error in parsing ${name} : ${parsed.error}`);
-      this._errors.push({ path, message: `(error in parsing) ${parsed.error}` });
+    const read = await this.readReport(name, text);
+    if (read.value === undefined) {
+      await EscapedLog.w(`[doExecOne] Error in parsing ${name} : ${read.error}`);
+      this._errors.push({ path, message: `(error in parsing) ${read.error}` });
       return;
     }
-    const { reportFile, reportRecords } = this.analyzeReport(name, parsed.value);
+    const { reportFile, reportRecords } = read.value;
     if (await isStoredReport(reportFile)) {
-      await Log.i(`Skip duplicate report : ${name}`);
+      await EscapedLog.i(`Skip duplicate report : ${name}`);
       return;
     }
     const stored = await this.insertReport(reportFile, reportRecords);
     if (stored.error !== undefined) {
-      await Log.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
+      await EscapedLog.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
       this._errors.push({ path, message: `(error in inserting to DB) ${stored.error}` });
     }
+  }
+
+  // The report's rows, or why it is broken: not well-formed, or past the bounds of one report.
+  // Parsing and analysing a report at the bounds take seconds each, so the page gets a turn between.
+  private async readReport(name: string, text: string): Promise<ValueResult<AnalyzedReport>> {
+    const parsed = this.parseReport(text);
+    if (parsed.value === undefined) return { error: parsed.error };
+    await yieldToPage();
+    const analyzed = this.analyzeReport(name, parsed.value);
+    const tooLong = tooLongText(analyzed);
+    return tooLong === undefined ? { value: analyzed } : { error: tooLong };
   }
 
   private async moveToProcessed(name: string, path: string): Promise<void> {
@@ -150,10 +163,10 @@ export class ReportProcessor {
     const moved = await FileUtil.moveFile(path, target);
     if (moved.error !== undefined) {
       const failure = `${path} to ${target} : ${moved.error}`;
-      await Log.w(`[doExecOne] Error in moving ${failure}`);
+      await EscapedLog.w(`[doExecOne] Error in moving ${failure}`);
       this._errors.push({ path, message: `(error in moving) ${failure}` });
       return;
     }
-    await Log.i(`[doExecOne] ${name} processed`);
+    await EscapedLog.i(`[doExecOne] ${name} processed`);
   }
 }

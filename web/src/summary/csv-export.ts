@@ -28,19 +28,33 @@ const HEADINGS = [
   "SPF auth result",
 ];
 
+// A spreadsheet takes a cell that begins with one of these for a formula, and report texts come
+// from anyone: such a cell gets a single quote in front, inside its quotes, as OWASP's guidance on
+// CSV injection has it. A whole number of mails stays a number.
+const FORMULA_START = /^[=+\-@\t\r]/;
+const WHOLE_NUMBER = /^[+-]?\d+$/;
+
+function inertText(text: string | null | undefined): string | null | undefined {
+  return text != null && FORMULA_START.test(text) ? `'${text}` : text;
+}
+
+function countText(count: string | null): string | null | undefined {
+  return count != null && WHOLE_NUMBER.test(count) ? count : inertText(count);
+}
+
 function csvLine(row: ReportTableRow, dayText: (ms: number) => string, timeText: (ms: number) => string): string {
   const dates = [dayText(row.representingTime), timeText(row.beginTime.getTime()), timeText(row.endTime.getTime())];
   const texts = [
-    row.filePath,
-    row.orgName,
-    row.ipAddr,
-    row.nMail,
-    row.disposition,
-    row.reason,
-    row.DKIMevaluated,
-    row.DKIMAuth,
-    row.SPFevaluated,
-    row.SPFAuth,
+    inertText(row.filePath),
+    inertText(row.orgName),
+    inertText(row.ipAddr),
+    countText(row.nMail),
+    inertText(row.disposition),
+    inertText(row.reason),
+    inertText(row.DKIMevaluated),
+    inertText(row.DKIMAuth),
+    inertText(row.SPFevaluated),
+    inertText(row.SPFAuth),
   ].map(Util.makeTextForCsvCell);
   return [...dates, ...texts].join(",");
 }
