@@ -155,7 +155,7 @@ const faultCases: FaultCase[] = [
     content: () => " ".repeat(MAX_EXPANDED_BYTES + 1),
     stored: [],
     moved: false,
-    error: new RegExp(`^\\(error in loading\\) .*RangeError \\(the report file holds more than ${MAX_EXPANDED_BYTES} bytes`),
+    error: new RegExp(`^\\(error in loading\\) .* with error: the file holds more than ${MAX_EXPANDED_BYTES} bytes`),
   },
   {
     name: "a small gzip report whose organisation's name is 30 MB",

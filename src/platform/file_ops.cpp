@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <utility>
@@ -119,11 +120,14 @@ bool path_exists(const fs::path& path, const PathCheck& check) {
     return located.found();
 }
 
-std::string read_whole_file(const fs::path& path, const PathCheck& check) {
+std::string read_whole_file(const fs::path& path, const PathCheck& check, std::size_t limit) {
     std::error_code error;
     const Descriptor file = open_checked(path, check, O_RDONLY, error);
     if (!file.valid()) throw FileError(FileError::Stage::Open, error.value());
-    return read_all(file);
+    struct stat status {};
+    if (::fstat(file.get(), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > limit)
+        throw FileError(FileError::Stage::Transfer, EFBIG);
+    return read_all(file, limit);
 }
 
 void write_whole_file(const fs::path& path, std::string_view contents, const PathCheck& check) {

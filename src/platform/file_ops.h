@@ -25,8 +25,9 @@ using PathCheck = std::function<void(const std::filesystem::path& given,
 // Whether a file, a folder or a link's target is there; a path that cannot be opened is not.
 bool path_exists(const std::filesystem::path& path, const PathCheck& check);
 
-// The file's bytes. Throws FileError.
-std::string read_whole_file(const std::filesystem::path& path, const PathCheck& check);
+// The file's bytes. Throws FileError, with EFBIG for a file of more than `limit` bytes, before it is read
+// when its size says so (a growing file or one of the system's, which tells no size, on the way).
+std::string read_whole_file(const std::filesystem::path& path, const PathCheck& check, std::size_t limit);
 
 // Creates the file or empties it, then writes exactly `contents`; through a link, its target is
 // written (and made, for a link that leads nowhere). Throws FileError.

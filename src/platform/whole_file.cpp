@@ -41,7 +41,7 @@ bool is_replacement_of(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-std::string read_all(const Descriptor& file) {
+std::string read_all(const Descriptor& file, std::size_t limit) {
     std::string contents;
     char chunk[16384];
     for (;;) {
@@ -52,6 +52,7 @@ std::string read_all(const Descriptor& file) {
             throw_errno(Stage::Transfer, errno);
         }
         contents.append(chunk, static_cast<std::size_t>(got));
+        if (contents.size() > limit) throw_errno(Stage::Transfer, EFBIG);
     }
 }
 

@@ -25,8 +25,8 @@ private:
 // The file's bytes. Throws FileError.
 std::string read_file(const std::filesystem::path& path);
 
-// What is left to read of an open file. Throws FileError.
-std::string read_all(const Descriptor& file);
+// What is left to read of an open file. Throws FileError, with EFBIG once more than `limit` bytes come.
+std::string read_all(const Descriptor& file, std::size_t limit = std::string::npos);
 // Writes exactly `contents` to an open file and closes it. Throws FileError.
 void write_all_and_close(Descriptor file, std::string_view contents);
 

@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <string>
 
 #include "platform/file_ops.h"
 #include "platform/os_error.h"
@@ -42,12 +44,20 @@ Json list_directory(const RequestedPath& target) {
     return entries;
 }
 
+// The most a file read whole may hold. The largest files the page reads are report files, which it
+// refuses past the same 64 MiB; a larger one is refused before its bytes cross to the page.
+constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
+
 std::string read_contents(const RequestedPath& target) {
     const fs::path& path = target.path;
     try {
-        return read_whole_file(path, target.check);
+        return read_whole_file(path, target.check, kMaxWholeFileBytes);
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
+        if (error.code().value() == EFBIG)
+            throw std::runtime_error(read_failure_text(path, "the file holds more than " +
+                                                                 std::to_string(kMaxWholeFileBytes) +
+                                                                 " bytes, the most a file read whole may hold"));
         throw std::runtime_error(read_failure_text(path, os_error_text(error.code())));
     }
 }

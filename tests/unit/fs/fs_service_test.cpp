@@ -95,6 +95,23 @@ TEST_F(FileService, ReadFailuresCarryTheSystemsMessage) {
     }
 }
 
+TEST_F(FileService, ReadsAFileWholeOnlyUpToItsBound) {
+    constexpr std::uintmax_t kBound = std::uintmax_t{64} << 20;
+    fs::create_directories(reports);
+    // Sparse files: their sizes cost no disk.
+    write_file(reports / "at.xml", "");
+    fs::resize_file(reports / "at.xml", kBound);
+    write_file(reports / "past.xml", "");
+    fs::resize_file(reports / "past.xml", kBound + 1);
+    for (const char* name : {"fs|read_text_file", "fs|read_file"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(failure_of(test.call(name, path_args(reports / "past.xml"))),
+                  "failed to read file as text at path: " + (reports / "past.xml").string() +
+                      " with error: the file holds more than 67108864 bytes, the most a file read whole may hold");
+    }
+    EXPECT_EQ(std::get<Bytes>(test.call("fs|read_file", path_args(reports / "at.xml"))).size(), kBound);
+}
+
 TEST_F(FileService, RenameReplacesAnExistingTargetAndFailsWithoutTheTargetsFolder) {
     write_file(reports / "a.xml", "new");
     write_file(home / "Processed" / "a.xml", "old");

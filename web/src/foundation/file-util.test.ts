@@ -81,11 +81,12 @@ describe("FileUtil on the host's files", () => {
     ["two-byte characters past the limit in bytes, not in characters", "é".repeat(MAX_EXPANDED_BYTES / 2) + "a", false],
     ["four-byte characters at the limit", "😀".repeat(MAX_EXPANDED_BYTES / 4), true],
   ])("loads a text file of %s only within the limit of one report file", async (_, text, loads) => {
-    const loaded = await FileUtil.tryLoadTextFile(place("large.xml", text));
+    const path = place("large.xml", text);
+    const loaded = await FileUtil.tryLoadTextFile(path);
     if (loads) expect(loaded.text === text).toBe(true);
     else
       expect(loaded).toEqual({
-        error: `[Error] RangeError (the report file holds more than ${MAX_EXPANDED_BYTES} bytes, the limit of one report file)`,
+        error: `failed to read file as text at path: ${path} with error: the file holds more than ${MAX_EXPANDED_BYTES} bytes, the most a file read whole may hold`,
       });
   }, 60_000);
 

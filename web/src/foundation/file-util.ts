@@ -1,6 +1,6 @@
 // The page's file helpers on the host's file and path services. Most report failure in a result record.
 import { HostFs, HostPath, type DirEntry } from "../host";
-import { expandZippedTexts, gunzipText, MAX_EXPANDED_BYTES } from "./archive-texts";
+import { expandZippedTexts, gunzipText } from "./archive-texts";
 import type { ResourceListResult, TextResult, ValueResult } from "./results";
 import { Util } from "./util";
 
@@ -30,35 +30,11 @@ async function enumerateFiles(folder: string): Promise<string[]> {
   return fileNames(await HostFs.listDirectory(folder));
 }
 
-// The UTF-8 length without encoding the text: each UTF-16 unit takes one to three bytes, a pair
-// of surrogates four.
-function utf8Length(text: string): number {
-  let bytes = text.length;
-  for (let at = 0; at < text.length; at++) {
-    const unit = text.charCodeAt(at);
-    if (unit >= 0x800 && (unit < 0xd800 || unit > 0xdfff)) bytes += 2;
-    else if (unit >= 0x80) bytes += 1;
-  }
-  return bytes;
-}
-
-// The host reads a file whole and tells no size before, so a plain report file is measured once
-// it has come; it then stays in its folder, as an archive past the bound does.
-function beyondReportFileBound(text: string): boolean {
-  if (text.length > MAX_EXPANDED_BYTES) return true;
-  return text.length * 3 > MAX_EXPANDED_BYTES && utf8Length(text) > MAX_EXPANDED_BYTES;
-}
-
-function tooLarge(): RangeError {
-  return new RangeError(`the report file holds more than ${MAX_EXPANDED_BYTES} bytes, the limit of one report file`);
-}
-
 async function tryLoadTextFile(path: string): Promise<TextResult> {
   try {
     if (!(await HostFs.exists(path))) return {};
-    const text = await HostFs.readText(path);
-    if (beyondReportFileBound(text)) throw tooLarge();
-    return { text };
+    // The host refuses a file past the bound of one report file before its text comes.
+    return { text: await HostFs.readText(path) };
   } catch (error) {
     return { error: Util.errorInfo(error) };
   }

@@ -156,7 +156,7 @@ describe("an import run", () => {
 
   it.each([
     ["bad.xml.gz", "no gzip here", "."],
-    ["huge.xml", " ".repeat(MAX_EXPANDED_BYTES + 1), escape(`[Error] RangeError (the report file holds more than ${MAX_EXPANDED_BYTES} bytes`)],
+    ["huge.xml", " ".repeat(MAX_EXPANDED_BYTES + 1), `failed to read file as text at path: .* with error: ${escape(`the file holds more than ${MAX_EXPANDED_BYTES} bytes`)}`],
   ])("leaves %s, which cannot be loaded, in place with its problem", async (file, content, error) => {
     const dirs = folders({ [file]: content });
     const path = join(dirs.source, file);
