@@ -53,7 +53,12 @@ async function pageBundle(): Promise<string> {
   return result.outputFiles[0].text;
 }
 
-function writeReports(home: TempHome): { pathSource: string; pathProcessed: string } {
+interface Folders {
+  pathSource: string;
+  pathProcessed: string;
+}
+
+function writeReports(home: TempHome): Folders {
   const pathSource = join(home.path, "in");
   const pathProcessed = join(home.path, "done");
   mkdirSync(pathSource);
@@ -66,7 +71,7 @@ function writeReports(home: TempHome): { pathSource: string; pathProcessed: stri
 }
 
 /** A fresh home with the report files, and a database of `seedReports` reports when asked. */
-async function inFreshHome<T>(seedReports: number, run: (home: TempHome, folders: ReturnType<typeof writeReports>) => Promise<T>): Promise<T> {
+async function inFreshHome<T>(seedReports: number, run: (home: TempHome, folders: Folders) => Promise<T>): Promise<T> {
   const home = makeTempHome();
   try {
     if (seedReports > 0) {
@@ -82,8 +87,6 @@ async function inFreshHome<T>(seedReports: number, run: (home: TempHome, folders
   }
 }
 
-const isFinishedLine = (message: string) => message.startsWith("[processDmarc] finished");
-
 async function importAsUser(seedReports: number, program?: string): Promise<RoundFigures> {
   return inFreshHome(seedReports, async (home, folders) => {
     writeSettings(home, { configOnDomain: { [DOMAIN]: { ...folders, serverAddresses: "10.0.0.1" } } });
@@ -91,7 +94,7 @@ async function importAsUser(seedReports: number, program?: string): Promise<Roun
     let seconds: number;
     try {
       const begins = await user.waitForLine((m) => m === "[processDmarc] begins");
-      const finished = await user.waitForLine(isFinishedLine);
+      const finished = await user.waitForLine((m) => m.startsWith("[processDmarc] finished"));
       await user.waitForLine((m) => m === "[readData] finish");
       const warnings = user.lines.filter((line) => line.level === "WARN");
       if (finished.message !== `[processDmarc] finished (${FILES} reports)` || warnings.length > 0)
