@@ -79,6 +79,8 @@ async function inFreshHome<T>(seedReports: number, run: (home: TempHome, folders
       execFileSync(reference, ["seed", join(home.configFolder, "vardeko.db"), String(seedReports), String(RECORDS)]);
     }
     const folders = writeReports(home);
+    // What was just written goes to the disk before the import, not during it, as a user's would.
+    execFileSync("sync", ["--file-system", home.path]);
     const figures = await run(home, folders);
     if (readdirSync(folders.pathProcessed).length !== FILES) throw new Error("the import left files in the source folder");
     return figures;
