@@ -14,15 +14,17 @@ export interface LogLine {
   message: string;
 }
 
+/** One line of the log file, when the page wrote it. */
+export function pageLine(line: string): LogLine | undefined {
+  const match = /^\[[^\]]*\]\[[^\]]*\]\[(\w+)\]\[webview::unknown\] (.*)$/.exec(line);
+  return match ? { level: match[1], message: match[2] } : undefined;
+}
+
 /** The page's lines in the log file, in the order they were written. */
 export function pageLog(home: TempHome): LogLine[] {
   const file = join(home.dataFolder, "logs", "vardeko.log");
   if (!existsSync(file)) return [];
-  const lines = readFileSync(file, "utf8").split("\n");
-  return lines.flatMap((line) => {
-    const match = /^\[[^\]]*\]\[[^\]]*\]\[(\w+)\]\[webview::unknown\] (.*)$/.exec(line);
-    return match ? [{ level: match[1], message: match[2] }] : [];
-  });
+  return readFileSync(file, "utf8").split("\n").flatMap((line) => pageLine(line) ?? []);
 }
 
 export const pageMessages = (home: TempHome) => pageLog(home).map((line) => line.message);

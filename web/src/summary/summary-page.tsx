@@ -16,6 +16,7 @@ import { OutOfConfigDispositionChart } from "./charts/out-of-config-disposition-
 import { ConfigMissingNotice } from "./config-missing-notice";
 import { DmarcImport } from "./dmarc-import";
 import { MenuPane } from "./menu-pane";
+import { pacedProgress } from "./progress-pacer";
 import { createReportRows } from "./report-rows";
 import { ReportTable } from "./report-table";
 import { rowsOfDomain, serverAddressesOf, splitByServerAddress } from "./summary-rows";
@@ -59,7 +60,7 @@ export function summaryPage() {
       setNFiles(state.nFiles);
       setNDone(state.nDone);
     });
-  const dmarcImport = new DmarcImport(showProgress);
+  const dmarcImport = new DmarcImport(pacedProgress(showProgress));
 
   async function initialLoad(): Promise<void> {
     setLoading(true);
@@ -169,7 +170,8 @@ export function summaryPage() {
             <div />
           </Match>
           <Match when={loading()}>
-            <div>
+            {/* Sized by the page, not by its text, so that a new count lays out and paints this box alone. */}
+            <div class="grow min-h-0 overflow-hidden [contain:strict]">
               {t("Processing", "Summary")} [{processingDomain()}] ({nDone()}/{nFiles()})
             </div>
           </Match>
