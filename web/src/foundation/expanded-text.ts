@@ -1,6 +1,6 @@
 // The text that an inflater gives, gathered chunk by chunk under a bound on its bytes. A compressed
 // file can expand a thousandfold and more, so every byte is counted as it comes.
-import { yieldToPage } from "./page-turn";
+import { BYTES_BETWEEN_TURNS, yieldToPage } from "./page-turn";
 
 export interface ExpandedText {
   text: string;
@@ -12,8 +12,6 @@ export interface ExpandedText {
 // bomb gives a megabyte), so the compressed bytes go in slices small enough for the count to stop
 // the inflation in time.
 const SLICE_BYTES = 1024;
-// The inflation runs on the page's thread; this often it lets the page's other work in.
-const YIELD_BYTES = 1024 * 1024;
 
 /** The compressed bytes in slices of `SLICE_BYTES`; an empty input gives one empty slice. */
 export function* slicesOf(bytes: Uint8Array): Generator<{ slice: Uint8Array; last: boolean }> {
@@ -54,7 +52,7 @@ export class BoundedText {
 
   /** Lets the page's other work in once enough work has been done since the last time. */
   async pause(): Promise<void> {
-    if (this.sinceYield < YIELD_BYTES) return;
+    if (this.sinceYield < BYTES_BETWEEN_TURNS) return;
     this.sinceYield = 0;
     await yieldToPage();
   }

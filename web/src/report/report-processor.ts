@@ -2,7 +2,7 @@
 // caller can show progress and stop between two files.
 import { FileUtil } from "../foundation/file-util";
 import { EscapedLog } from "../foundation/escaped-log";
-import { yieldToPage } from "../foundation/page-turn";
+import { BYTES_BETWEEN_TURNS, yieldToPage } from "../foundation/page-turn";
 import type { ValueResult } from "../foundation/results";
 import {
   getDayBeginning,
@@ -148,11 +148,12 @@ export class ReportProcessor {
   }
 
   // The report's rows, or why it is broken: not well-formed, or past the bounds of one report.
-  // Parsing and analysing a report at the bounds take seconds each, so the page gets a turn between.
+  // Parsing and analysing a report at the bounds take seconds each, so a large one gives the page a
+  // turn between.
   private async readReport(name: string, text: string): Promise<ValueResult<AnalyzedReport>> {
     const parsed = this.parseReport(text);
     if (parsed.value === undefined) return { error: parsed.error };
-    await yieldToPage();
+    if (text.length > BYTES_BETWEEN_TURNS) await yieldToPage();
     const analyzed = this.analyzeReport(name, parsed.value);
     const tooLong = tooLongText(analyzed);
     return tooLong === undefined ? { value: analyzed } : { error: tooLong };
