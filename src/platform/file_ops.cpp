@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/located_path.h"
+#include "platform/os_error.h"
 #include "platform/whole_file.h"
 
 namespace vardeko {
@@ -23,8 +24,6 @@ namespace {
 // A name that turns into a link between its check and its making is judged again, this often at most.
 constexpr int kMaxAttempts = 40;
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 // The path found and checked, opened again with access; errno tells why not.
 Descriptor open_checked(const fs::path& path, const PathCheck& check, int flags, std::error_code& error) {
     const LocatedPath located(path);
@@ -34,7 +33,7 @@ Descriptor open_checked(const fs::path& path, const PathCheck& check, int flags,
         return {};
     }
     Descriptor opened = reopen(located.held(), flags);
-    if (!opened.valid()) error = last_error();
+    if (!opened.valid()) error = last_os_error();
     return opened;
 }
 
@@ -66,9 +65,9 @@ std::error_code make_folders(const Descriptor& start, const std::deque<std::stri
     const Descriptor* folder = &start;
     Descriptor made;
     for (const auto& name : names) {
-        if (::mkdirat(folder->get(), name.c_str(), 0777) != 0 && (errno != EEXIST || !existing_too)) return last_error();
+        if (::mkdirat(folder->get(), name.c_str(), 0777) != 0 && (errno != EEXIST || !existing_too)) return last_os_error();
         Descriptor next = open_beneath(*folder, name, O_PATH | O_DIRECTORY);
-        if (!next.valid()) return last_error();
+        if (!next.valid()) return last_os_error();
         made = std::move(next);
         folder = &made;
     }
@@ -87,7 +86,7 @@ FolderAbove nearest_folder(const fs::path& path) {
     for (fs::path at = plain_form(path);; at = at.parent_path()) {
         found.folder = Descriptor(::open(at.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (found.folder.valid()) return found;
-        found.error = last_error();
+        found.error = last_os_error();
         if ((errno != ENOENT && errno != ENOTDIR) || !at.has_filename()) return found;
         found.missing.push_front(at.filename().string());
     }
@@ -142,7 +141,7 @@ std::error_code rename_path(const fs::path& from, const fs::path& to, const Path
     if (!source.found()) return source.error();
     if (!target.found()) return target.error();
     if (::renameat(source.folder().get(), source.name().c_str(), target.folder().get(), target.name().c_str()) != 0)
-        return last_error();
+        return last_os_error();
     return {};
 }
 
@@ -159,7 +158,7 @@ std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const fs::pa
     Descriptor opened = open_checked(path, check, O_RDONLY | O_DIRECTORY, error);
     if (!opened.valid()) return error;
     DIR* folder = ::fdopendir(opened.get());
-    if (folder == nullptr) return last_error();
+    if (folder == nullptr) return last_os_error();
     opened.release();
     std::unique_ptr<DIR, int (*)(DIR*)> guard(folder, ::closedir);
     std::vector<FolderEntry> entries;
@@ -167,7 +166,7 @@ std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const fs::pa
         errno = 0;
         const dirent* item = ::readdir(folder);
         if (item == nullptr) {
-            if (errno != 0) return last_error();
+            if (errno != 0) return last_os_error();
             break;
         }
         const std::string name = item->d_name;
@@ -186,7 +185,7 @@ std::unique_ptr<LineReader> LineReader::open(const fs::path& path, const PathChe
     if (!opened.valid()) return nullptr;
     std::FILE* file = ::fdopen(opened.get(), "rb");
     if (file == nullptr) {
-        error = last_error();
+        error = last_os_error();
         return nullptr;
     }
     opened.release();
@@ -203,7 +202,7 @@ std::optional<std::string> LineReader::next(std::error_code& error) {
     const ssize_t length = ::getline(&buffer, &capacity, file_);
     std::unique_ptr<char, void (*)(void*)> owned(buffer, std::free);
     if (length < 0) {
-        if (std::ferror(file_)) error = errno != 0 ? last_error() : std::make_error_code(std::errc::io_error);
+        if (std::ferror(file_)) error = errno != 0 ? last_os_error() : std::make_error_code(std::errc::io_error);
         return std::nullopt;
     }
     std::string line(buffer, static_cast<std::size_t>(length));

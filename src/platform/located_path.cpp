@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "platform/os_error.h"
+
 namespace vardeko {
 
 namespace fs = std::filesystem;
@@ -17,8 +19,6 @@ namespace {
 
 // Link chains longer than the system's own limit are taken as loops.
 constexpr int kMaxLinkHops = 40;
-
-std::error_code last_error() { return {errno, std::system_category()}; }
 
 std::string held_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -90,7 +90,7 @@ LocatedPath::LocatedPath(const fs::path& path) : held_(::open(path.c_str(), O_PA
         where_ = where_held(held_);
         return;
     }
-    error_ = last_error();
+    error_ = last_os_error();
     if (error_.value() == ENOENT && locate_in_folder(plain_form(path))) return;
     where_ = walked_form(path);
 }
@@ -106,7 +106,7 @@ bool LocatedPath::locate_in_folder(const fs::path& path) {
         where_ = where_held(held_);
         return true;
     }
-    error_ = last_error();
+    error_ = last_os_error();
     struct stat own {};
     const bool leads_nowhere = ::fstatat(entry.folder().get(), entry.name().c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0;
     where_ = leads_nowhere ? walked_form(*entry.where()) : entry.where();
@@ -118,7 +118,7 @@ LocatedEntry::LocatedEntry(const fs::path& path) {
     name_ = plain.has_filename() ? plain.filename().string() : ".";
     folder_ = Descriptor(::open(plain.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder_.valid()) {
-        error_ = last_error();
+        error_ = last_os_error();
         where_ = walked_form(plain);
         return;
     }

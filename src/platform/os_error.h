@@ -6,6 +6,9 @@
 
 namespace vardeko {
 
+// The failure that errno names now.
+std::error_code last_os_error();
+
 // "<message> (os error <code>)", for example "Permission denied (os error 13)".
 std::string os_error_text(const std::error_code& error);
 
