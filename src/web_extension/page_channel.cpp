@@ -203,12 +203,15 @@ void PageChannel::read_answers() {
     std::uint8_t buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-            incoming_.feed(buffer, static_cast<std::size_t>(n));
+        if (n < 0 && errno == EINTR) continue;
+        // A read that did not fill the buffer took all there was: what comes later wakes the watch
+        // again, so no second read is spent to hear that nothing is left.
+        if (n == static_cast<ssize_t>(sizeof buffer)) {
+            incoming_.feed(buffer, sizeof buffer);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        const bool ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        if (n > 0) incoming_.feed(buffer, static_cast<std::size_t>(n));
+        const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
         while (auto payload = incoming_.next()) {
             if (auto answer = decode_answer(std::move(*payload))) ready_.push_back(std::move(*answer));
         }

@@ -1,6 +1,7 @@
 #include "shell/gtk/request_channel.h"
 
 #include <gio/gunixfdlist.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -70,14 +71,19 @@ private:
     }
 
     // On the reader thread, until the page's process ends, it sends what no page of ours sends, or
-    // the connection is shut.
+    // the connection is shut. The reader waits in poll, not in recv: the socket has one queue of
+    // waiters for both directions, and each answer the page takes wakes whoever sleeps in recv on
+    // it, while poll sleeps until a request comes. A request every 0.2 ms made that a second
+    // wake-up of this thread for each.
     void read(const std::shared_ptr<ChannelConnection>& connection, int fd) {
         mark_request_thread();
         channel::FrameReader incoming(channel::kMaxRequestFrame);
         std::uint8_t buffer[64 * 1024];
         for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR) continue;
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, -1) < 0 && errno != EINTR) break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) break;
             incoming.feed(buffer, static_cast<std::size_t>(n));
             bool malformed = false;
