@@ -10,6 +10,8 @@ import { makeTempHome, startProgram } from "../e2e/harness";
 import { request } from "../e2e/page";
 
 const RECORDS_PER_REPORT = 100;
+// The most a request of the page may carry.
+const MAX_REQUEST_BYTES = 64 * 1024 * 1024;
 const DAYS_WITH_REPORTS = 28;
 
 // Reports spread over the last 28 days; a third of the records from another server, the counts,
@@ -93,8 +95,10 @@ const stepsScript = `
     return performance.now() - start;
   };
   (async () => {
-    await send("fs|write_text_file", "{}", headers, bytes);
     const sqlite = await timed(() => send("sql|select", JSON.stringify({ ...args, query: visited })));
+    // A file the page cannot write in one request is not written at all.
+    if (bytes.length > ${MAX_REQUEST_BYTES}) return { bytes: bytes.length, sqlite };
+    await send("fs|write_text_file", "{}", headers, bytes);
     let read;
     const channel = await timed(async () => (read = await send("fs|read_file", JSON.stringify({ path }))));
     const parse = await timed(() => JSON.parse(new TextDecoder().decode(read)));
@@ -105,8 +109,9 @@ const stepsScript = `
 interface Steps {
   bytes: number;
   sqlite: number;
-  channel: number;
-  parse: number;
+  /** Not measured when the rows' JSON is larger than one request may carry. */
+  channel?: number;
+  parse?: number;
 }
 
 // The user's choice of days, as the select reports it to the page.
@@ -165,11 +170,12 @@ it("summary charts from the read of stored rows", async () => {
         `(goal < 1000 ms): rows in the page ${ms(sent, answered)}, counting and drawing ${ms(answered, done)}; ` +
         `drawing alone, after lowering the days: ${ms(lowered, Math.max(...redrawn))}`,
     );
-    console.log(
-      `  afterwards, each on its own: SQLite visiting the rows ${ms(0, steps.sqlite)}; the same rows as JSON ` +
-        `objects (${(steps.bytes / 1e6).toFixed(1)} MB) read through the channel as bytes ${ms(0, steps.channel)} ` +
-        `and JSON.parse of them in the page ${ms(0, steps.parse)}`,
-    );
+    const json = `the same rows as JSON objects (${(steps.bytes / 1e6).toFixed(1)} MB)`;
+    const read =
+      steps.channel === undefined || steps.parse === undefined
+        ? `${json} not read: more than one request may carry`
+        : `${json} read through the channel as bytes ${ms(0, steps.channel)} and JSON.parse of them in the page ${ms(0, steps.parse)}`;
+    console.log(`  afterwards, each on its own: SQLite visiting the rows ${ms(0, steps.sqlite)}; ${read}`);
   }
   console.log(`growth from 10,000 to 100,000 rows: ${(totals[1] / totals[0]).toFixed(1)} times the time`);
 }, 600_000);
