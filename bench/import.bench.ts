@@ -32,7 +32,9 @@ interface RoundFigures {
 
 const FILES = 1000;
 const RECORDS = 9;
-const ROUNDS = 3;
+// Five rounds: the machine's pace drifts by a fifth from one minute to the next, and the median of
+// five holds still where that of three did not.
+const ROUNDS = 5;
 const STORED = 100_000;
 const DOMAIN = "example.org";
 
@@ -111,7 +113,8 @@ async function importAsUser(seedReports: number, program?: string): Promise<Roun
 
 async function importAlone(bundle: string): Promise<RoundFigures> {
   return inFreshHome(0, async (home, { pathSource, pathProcessed }) => {
-    const running = await startProgram(home);
+    // Its log lines go nowhere, as the user's path's do.
+    const running = await startProgram(home, { discardOutput: true });
     let figures: ImportFigures | string;
     try {
       await running.driver.manage().setTimeouts({ script: 600_000 });

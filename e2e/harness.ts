@@ -103,6 +103,8 @@ export interface StartOptions {
   recordExitCode?: boolean;
   /** Another build's program in place of `programPath` (a benchmark's baseline). */
   program?: string;
+  /** Sends the program's output nowhere, as a start from the desktop does, instead of to the test's. */
+  discardOutput?: boolean;
 }
 
 export interface RunningProgram {
@@ -144,7 +146,7 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
   const url = `http://127.0.0.1:${port}`;
   const webdriver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: home.env,
-    stdio: ["ignore", "inherit", "inherit"],
+    stdio: ["ignore", options.discardOutput ? "ignore" : "inherit", options.discardOutput ? "ignore" : "inherit"],
   });
   await waitForDriver(url, webdriver);
   const capabilities = new Capabilities({
