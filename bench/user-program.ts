@@ -2,7 +2,7 @@
 // whose settings the benchmark wrote. What the page does is read from the log file as it grows, each
 // page line stamped with the moment it was seen there.
 import { spawn } from "node:child_process";
-import { closeSync, existsSync, openSync, readSync } from "node:fs";
+import { closeSync, existsSync, mkdirSync, openSync, readSync, watch, type FSWatcher } from "node:fs";
 import { join } from "node:path";
 
 import { programPath, type TempHome } from "../e2e/harness";
@@ -13,8 +13,10 @@ export interface SeenLine extends LogLine {
   at: number;
 }
 
-// The log writer gathers a burst of lines for up to 20 ms, so a shorter poll would gain nothing.
-const POLL_MS = 2;
+// The log file is read again each time its folder tells of a change, and at the latest after this
+// long. Woken only by the writes, the benchmark takes next to nothing of the machine it measures,
+// where a poll every few milliseconds took a few per cent of it and woke an idle processor each time.
+const FALLBACK_MS = 100;
 const WAIT_MS = 600_000;
 
 /** Follows a log file from its start, also before it exists. */
@@ -59,12 +61,44 @@ export interface UserProgram {
   end(): Promise<void>;
 }
 
+/** Resolves at the next change in a folder, or after `FALLBACK_MS`. */
+class FolderChanges {
+  private readonly watcher: FSWatcher;
+  private wake: (() => void) | undefined;
+
+  constructor(folder: string) {
+    this.watcher = watch(folder, () => this.wake?.());
+  }
+
+  next(): Promise<void> {
+    return new Promise((done) => {
+      const timer = setTimeout(() => this.wake!(), FALLBACK_MS);
+      this.wake = () => {
+        clearTimeout(timer);
+        this.wake = undefined;
+        done();
+      };
+    });
+  }
+
+  close(): void {
+    this.watcher.close();
+  }
+}
+
 export function startAsUser(home: TempHome, program = programPath): UserProgram {
-  const log = new LogFollower(join(home.dataFolder, "logs", "vardeko.log"));
+  // Made beforehand so that it can be watched from the start; the program takes a folder it finds.
+  const logFolder = join(home.dataFolder, "logs");
+  mkdirSync(logFolder, { recursive: true });
+  const log = new LogFollower(join(logFolder, "vardeko.log"));
+  const changes = new FolderChanges(logFolder);
   const child = spawn(program, [], { env: home.env, stdio: "ignore" });
   const exited = new Promise<void>((done) => child.once("exit", () => done()));
   let running = true;
-  exited.then(() => (running = false));
+  exited.then(() => {
+    running = false;
+    changes.close();
+  });
 
   async function waitForLine(matches: (message: string) => boolean): Promise<SeenLine> {
     const deadline = performance.now() + WAIT_MS;
@@ -73,7 +107,7 @@ export function startAsUser(home: TempHome, program = programPath): UserProgram 
       for (; seen < log.lines.length; seen++) if (matches(log.lines[seen].message)) return log.lines[seen];
       if (!running) throw new Error("the program ended before the line came");
       if (performance.now() > deadline) throw new Error("the line did not come");
-      await new Promise((r) => setTimeout(r, POLL_MS));
+      await changes.next();
     }
   }
 
