@@ -1,7 +1,7 @@
 // Passes the import's progress on to the screen a few times a second instead of once per file. Every
-// count written to the page costs the web view a frame, and a frame is composited whole: on a machine
-// without a graphics card, in software, about 12 ms of processor time however little changed, which
-// at a hundred files a second took a third of the import. A state that is not shown is not kept for
+// count written to the page costs the web view a rendering pass and a paint that the window then
+// shows, several milliseconds of processor time however little changed: at two hundred files a
+// second, a count per file took a third of the import. A state that is not shown is not kept for
 // later: asking for frames until its turn came woke the page's thread for a rendering pass every
 // frame, which cost the import a tenth, and the page sets no timer while it imports.
 import type { ShowProgress } from "./dmarc-import";
