@@ -185,6 +185,10 @@ class Series {
   get rate(): number {
     return median(this.rounds.map(rate));
   }
+  /** The fastest round: what another process on the machine only ever takes away from. */
+  get best(): number {
+    return Math.max(...this.rounds.map(rate));
+  }
   get toSqlite(): number {
     return median(this.rounds.map(toSqlite));
   }
@@ -207,6 +211,8 @@ it(`imports ${FILES} report files of ${RECORDS} records in the program`, async (
   console.log(`user's path: ${user.rate.toFixed(1)} report files/s (goal 200, stretch 300), ratio to sqlite3 ${user.toSqlite.toFixed(3)}`);
   console.log(`ReportProcessor alone: ${alone.rate.toFixed(1)} report files/s, ratio to sqlite3 ${alone.toSqlite.toFixed(3)}`);
   console.log(`user's path to ReportProcessor alone: ${roundRatio(user, alone).toFixed(3)} (goal at least 0.95)`);
+  console.log(`fastest rounds: user's path ${user.best.toFixed(1)}, ReportProcessor alone ${alone.best.toFixed(1)} ` +
+    `report files/s, ratio ${(user.best / alone.best).toFixed(3)}`);
   console.log(`user's path with ${STORED} stored: ${stored.rate.toFixed(1)} report files/s, ` +
     `${roundRatio(stored, user).toFixed(3)} of the empty database's (goal at least 0.9)`);
   if (before)
