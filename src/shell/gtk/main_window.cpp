@@ -33,17 +33,22 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
 // the web process enforces on every document of the view, keeps those on the page origin too.
 std::string connection_policy() { return std::string("connect-src ") + kPageOrigin + " data: blob:"; }
 
-// A composited view draws every frame with OpenGL. Without a GPU that is the processor's work on
-// every core, and a change as small as the import's count keeps it at 60 frames a second for a
-// third of a second after (the frame clock runs on a while the page is idle): at five counts a
-// second the view never rests, and the import lost a tenth of its pace. Painted without
-// compositing, a count costs one small paint.
+// Workaround for WebKitGTK's composited mode on a machine without a GPU. After any change on the
+// page, however small, the compositor draws the whole view anew at 60 frames a second for about a
+// third of a second (its frame clock runs on a while the page is idle), with OpenGL drawn by the
+// processor on every core. At five import counts a second it never rested, and the import lost an
+// eighth of its pace to it. Painted without compositing, a count costs one small paint. This can go
+// once the compositor draws no frame in which nothing changed.
+namespace software_rendering {
+
 WebKitSettings* view_settings() {
     WebKitSettings* settings = webkit_settings_new();
     if (!has_render_node())
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return settings;
 }
+
+}  // namespace software_rendering
 
 void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -70,7 +75,7 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     content_ = webkit_user_content_manager_new();
     add_document_start_script(content_, page_bootstrap_script({config.label, config.label, "/", ":"}));
     for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
-    WebKitSettings* settings = view_settings();
+    WebKitSettings* settings = software_rendering::view_settings();
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                          content_, "settings", settings, "is-controlled-by-automation", automation,
                                          "default-content-security-policy", connection_policy().c_str(), nullptr));
