@@ -144,9 +144,10 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
   const binary = options.recordExitCode ? exitCodeWrapper(home, codeFile, started) : started;
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
+  const output = options.discardOutput ? "ignore" : "inherit";
   const webdriver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: home.env,
-    stdio: ["ignore", options.discardOutput ? "ignore" : "inherit", options.discardOutput ? "ignore" : "inherit"],
+    stdio: ["ignore", output, output],
   });
   await waitForDriver(url, webdriver);
   const capabilities = new Capabilities({
