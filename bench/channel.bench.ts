@@ -1,6 +1,8 @@
 // Round trips of the page's request channel in the real program: no-op requests and 100 KB answers,
 // beside a round trip through the web process's own event loop (a MessageChannel message) as the
-// reference from the same run.
+// reference from the same run; and no-op requests that each follow a stretch of the page's own
+// work, as the import's requests follow the parsing of a report, during which the host's threads
+// have nothing to do.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -34,6 +36,29 @@ const measure = `
   })().then(done, (error) => done(String(error)));
 `;
 
+// Runs in the page: `count` requests, each after `workMs` of computing on the page's thread. The
+// computing is timed alone beforehand and taken off, leaving the round trips.
+const measureAfterWork = `
+  const [name, args, workMs, count, done] = arguments;
+  const text = JSON.stringify(args);
+  let sink = 0;
+  const work = (steps) => { for (let i = 0; i < steps; i++) sink += Math.sqrt(i); };
+  let begin = performance.now();
+  work(2e7);
+  const steps = Math.round((workMs * 2e7) / (performance.now() - begin));
+  (async () => {
+    begin = performance.now();
+    for (let i = 0; i < count; i++) work(steps);
+    const working = performance.now() - begin;
+    begin = performance.now();
+    for (let i = 0; i < count; i++) {
+      work(steps);
+      await window.__VARDEKO_INVOKE__(name, text);
+    }
+    return (performance.now() - begin - working) / count;
+  })().then(done, (error) => done(String(error)));
+`;
+
 function mean(timing: Timing): number {
   return timing.total / timing.times.length;
 }
@@ -63,6 +88,12 @@ it("request channel round trips", async () => {
       console.log(`no-op request / event-loop round trip: ${(mean(small) / mean(loop)).toFixed(1)} (goal: mean at most 0.1 ms)`);
     const large = await run("fs|read_file", { path: file }, 1000);
     console.log(summary("100 KB answers (fs|read_file)", large));
+    for (const workMs of [0.5, 2]) {
+      const afterWork = await program.driver.executeAsyncScript(measureAfterWork, "app|version", {}, workMs, 1000);
+      const backToBack = typeof small === "string" ? small : `${mean(small).toFixed(3)} ms`;
+      const figure = typeof afterWork === "number" ? `mean=${afterWork.toFixed(3)} ms` : `failed: ${afterWork}`;
+      console.log(`no-op requests each after ${workMs} ms of the page's own work: ${figure} (back to back ${backToBack})`);
+    }
   } finally {
     await program.quit();
     home.remove();
