@@ -84,7 +84,9 @@ TEST(SqlTransactions, RequestsInFlightRunInArrivalOrderOnOneConnection) {
             if (from_request_thread) mark_request_thread();
             answers.push_back(send(sql, "execute", "BEGIN"));
             // Answered before the request was handed on: it ran on the thread that sent it.
-            if (from_request_thread) EXPECT_EQ(answers.back().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+            if (from_request_thread) {
+                EXPECT_EQ(answers.back().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+            }
             answers.push_back(send(sql, "execute", "INSERT INTO report_file (file_name) VALUES ($1)", {"a.xml"}));
             for (int i = 1; i <= 40; ++i) answers.push_back(send(sql, "execute", testing::kReportRecordInsert, record(1, i)));
             answers.push_back(send(sql, "select", "SELECT max(id_record) AS last FROM report_record"));
