@@ -88,9 +88,9 @@ it("request channel round trips", async () => {
       console.log(`no-op request / event-loop round trip: ${(mean(small) / mean(loop)).toFixed(1)} (goal: mean at most 0.1 ms)`);
     const large = await run("fs|read_file", { path: file }, 1000);
     console.log(summary("100 KB answers (fs|read_file)", large));
+    const backToBack = typeof small === "string" ? small : `${mean(small).toFixed(3)} ms`;
     for (const workMs of [0.5, 2]) {
       const afterWork = await program.driver.executeAsyncScript(measureAfterWork, "app|version", {}, workMs, 1000);
-      const backToBack = typeof small === "string" ? small : `${mean(small).toFixed(3)} ms`;
       const figure = typeof afterWork === "number" ? `mean=${afterWork.toFixed(3)} ms` : `failed: ${afterWork}`;
       console.log(`no-op requests each after ${workMs} ms of the page's own work: ${figure} (back to back ${backToBack})`);
     }

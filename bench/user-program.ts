@@ -64,20 +64,22 @@ export interface UserProgram {
 /** Resolves at the next change in a folder, or after `FALLBACK_MS`. */
 class FolderChanges {
   private readonly watcher: FSWatcher;
-  private wake: (() => void) | undefined;
+  // Each waiter wakes once, by a change or by its own timer.
+  private readonly waiting = new Set<() => void>();
 
   constructor(folder: string) {
-    this.watcher = watch(folder, () => this.wake?.());
+    this.watcher = watch(folder, () => [...this.waiting].forEach((wake) => wake()));
   }
 
   next(): Promise<void> {
     return new Promise((done) => {
-      const timer = setTimeout(() => this.wake!(), FALLBACK_MS);
-      this.wake = () => {
+      const wake = () => {
         clearTimeout(timer);
-        this.wake = undefined;
+        this.waiting.delete(wake);
         done();
       };
+      const timer = setTimeout(wake, FALLBACK_MS);
+      this.waiting.add(wake);
     });
   }
 
