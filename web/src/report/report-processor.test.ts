@@ -163,7 +163,7 @@ describe("an import run", () => {
     const { processor } = await runImport(dirs);
     const problem = `Error in loading report file [${path}] : `;
     expect(messages()).toContainEqual([4, expect.stringMatching(`^\\[doExecOne\\] Problem on ${escape(file)} : ${escape(problem)}${error}`)]);
-    expect(processor.errors).toEqual([{ path, message: expect.stringMatching(`^${escape(`(error in loading) ${problem}`)}${error}`) }]);
+    expect(processor.errors).toEqual([{ path, stage: "loading", message: expect.stringMatching(`^${escape(`(error in loading) ${problem}`)}${error}`) }]);
     expect(names(dirs.source)).toEqual([file]);
   }, 60_000);
 
@@ -187,7 +187,7 @@ describe("an import run", () => {
       return;
     }
     expect(messages()).toContainEqual([4, `[doExecOne] Error in parsing long.xml : ${refusal}`]);
-    expect(processor.errors).toEqual([{ path: join(dirs.source, "long.xml"), message: `(error in parsing) ${refusal}` }]);
+    expect(processor.errors).toEqual([{ path: join(dirs.source, "long.xml"), stage: "parsing", message: `(error in parsing) ${refusal}` }]);
     expect(await storedIds(reportId)).toEqual([]);
   });
 
@@ -213,7 +213,7 @@ describe("an import run", () => {
     const [warning] = messages().filter(([level]) => level === 4);
     expect(warning[1]).toMatch(/^\[doExecOne\] Error in parsing empty\.xml : \S/);
     expect(processor.errors).toEqual([
-      { path: join(dirs.source, "empty.xml"), message: `(error in parsing) ${String(warning[1]).split(" : ")[1]}` },
+      { path: join(dirs.source, "empty.xml"), stage: "parsing", message: `(error in parsing) ${String(warning[1]).split(" : ")[1]}` },
     ]);
     expect(names(dirs.processed)).toEqual(["empty.xml"]);
     expect(await query("SELECT * FROM report_file WHERE file_name = 'empty.xml'")).toEqual([]);
@@ -245,7 +245,7 @@ describe("an import run", () => {
     const [warning] = messages().filter(([level]) => level === 4);
     expect(warning[1]).toMatch(new RegExp(`^${escape(`[doExecOne] Error in moving ${path} to ${target} : failed to rename`)}`));
     const moveError = String(warning[1]).slice(`[doExecOne] Error in moving ${path} to ${target} : `.length);
-    expect(processor.errors).toEqual([{ path, message: `(error in moving) ${path} to ${target} : ${moveError}` }]);
+    expect(processor.errors).toEqual([{ path, stage: "moving", message: `(error in moving) ${path} to ${target} : ${moveError}` }]);
     expect(names(dirs.source)).toEqual(["late.xml"]);
     expect(await storedIds("late")).toEqual(["o-late"]);
 
@@ -272,30 +272,41 @@ describe("an import run", () => {
       [3, `[doExecOne] loaded [${path}]`],
       [4, `[doExecOne] Problem on gone.xml : Report file [${path}] not found`],
     ]);
-    expect(processor.errors).toEqual([{ path, message: `(error in loading) Report file [${path}] not found` }]);
+    expect(processor.errors).toEqual([{ path, stage: "loading", message: `(error in loading) Report file [${path}] not found` }]);
   });
 
-  it("rolls a report back when one of its records cannot be stored, and still moves its file", async () => {
-    // A stray record under the id the next report will get makes that report's second record clash.
+  it("rolls a report back when one of its records cannot be stored, and keeps its file for the next run", async () => {
+    // A stray record under the id the second report will get makes that report's second record clash.
     const db = await ReportDatabase.obj();
     const [sequence] = await query("SELECT seq FROM sqlite_sequence WHERE name = 'report_file'");
-    const nextId = Number(sequence?.seq ?? 0) + 1;
-    await db.insert("INSERT INTO report_record (id_file, id_record) VALUES ($1, $2)", [nextId, 2]);
-    const dirs = folders({ "clash.xml": reportXml({ org: "o-clash", reportId: "clash", records: 3 }) });
+    const clashId = Number(sequence?.seq ?? 0) + 2;
+    await db.insert("INSERT INTO report_record (id_file, id_record) VALUES ($1, $2)", [clashId, 2]);
+    const sound = { name: "sound.xml", content: reportXml({ org: "o-clash", reportId: "clash-sound" }) };
+    const clashing = { name: "clash.xml", content: reportXml({ org: "o-clash", reportId: "clash", records: 3 }) };
+    const dirs = folders({ "clash.zip": makeZip([sound, clashing]) });
     sent.clear();
     const { processor } = await runImport(dirs);
 
     const error = "error returned from database: (code: 1555) UNIQUE constraint failed: report_record.id_file, report_record.id_record";
     expect(messages().filter(([level]) => level === 4)).toEqual([
       [4, `[transaction] Error : ${error}`],
-      [4, `[doExecOne] Error in inserting clash.xml into database : ${error}`],
+      [4, `[doExecOne] Error in inserting clash.zip into database : ${error}`],
+      [4, "[doExecOne] clash.zip stays in its folder: 1 of its reports could not be stored"],
     ]);
-    expect(processor.errors).toEqual([{ path: join(dirs.source, "clash.xml"), message: `(error in inserting to DB) ${error}` }]);
+    const path = join(dirs.source, "clash.zip");
+    expect(processor.errors).toEqual([{ path, stage: "inserting", message: `(error in inserting to DB) ${error}` }]);
     expect(await storedIds("clash")).toEqual([]);
-    expect(await query("SELECT id_record FROM report_record WHERE id_file = $1", [nextId])).toEqual([{ id_record: 2 }]);
-    expect(names(dirs.processed)).toEqual(["clash.xml"]);
-    // The rolled-back id is given again to the next report, which must not inherit the stray record.
-    await db.insert("DELETE FROM report_record WHERE id_file = $1", [nextId]);
+    expect(await storedIds("clash-sound")).toEqual(["o-clash"]);
+    expect(await query("SELECT id_record FROM report_record WHERE id_file = $1", [clashId])).toEqual([{ id_record: 2 }]);
+    expect([names(dirs.source), names(dirs.processed)]).toEqual([["clash.zip"], []]);
+
+    // Once the database takes it, the next run stores the refused report, finds the other stored,
+    // and moves the file.
+    await db.insert("DELETE FROM report_record WHERE id_file = $1", [clashId]);
+    await runImport(dirs);
+    expect(await storedIds("clash")).toEqual(["o-clash"]);
+    expect(await storedIds("clash-sound")).toEqual(["o-clash"]);
+    expect([names(dirs.source), names(dirs.processed)]).toEqual([[], ["clash.zip"]]);
   });
 
   it("imports the report fixtures as their contents say", async () => {

@@ -24,8 +24,12 @@ export interface ProcessState {
   nDone: number;
 }
 
+/** The step at which a file or one of its reports failed. */
+export type ProcessStage = "loading" | "parsing" | "inserting" | "moving";
+
 export interface ProcessError {
   path: string;
+  stage: ProcessStage;
   message: string;
 }
 
@@ -104,14 +108,21 @@ export class ReportProcessor {
     const checked = this.checkLoadResult(path, loaded);
     if (checked.value === undefined) {
       await EscapedLog.w(`[doExecOne] Problem on ${name} : ${checked.error}`);
-      this._errors.push({ path, message: `(error in loading) ${checked.error}` });
+      this._errors.push({ path, stage: "loading", message: `(error in loading) ${checked.error}` });
       return;
     }
     if (checked.value.length === 0) {
       await EscapedLog.i(`[doExecOne] no files detected in the compressed file ${name}`);
       return;
     }
-    for (const text of checked.value) await this.importReport(name, path, text);
+    let unsettled = 0;
+    for (const text of checked.value) if (!(await this.importReport(name, path, text))) unsettled += 1;
+    // A report the database refused is in no other place than its file: moved away, it would never
+    // be tried again. Its stored neighbours are found as duplicates at the next run.
+    if (unsettled > 0) {
+      await EscapedLog.w(`[doExecOne] ${name} stays in its folder: ${unsettled} of its reports could not be stored`);
+      return;
+    }
     await this.moveToProcessed(name, path);
   }
 
@@ -127,24 +138,25 @@ export class ReportProcessor {
     return { value: loaded.value };
   }
 
-  // One report of the file; its failures end this report only.
-  private async importReport(name: string, path: string, text: string): Promise<void> {
+  // One report of the file; its failures end this report only. Settled (true) when the report is
+  // stored, found already stored, or given up as broken; not when its transaction failed.
+  private async importReport(name: string, path: string, text: string): Promise<boolean> {
     const read = await this.readReport(name, text);
     if (read.value === undefined) {
       await EscapedLog.w(`[doExecOne] Error in parsing ${name} : ${read.error}`);
-      this._errors.push({ path, message: `(error in parsing) ${read.error}` });
-      return;
+      this._errors.push({ path, stage: "parsing", message: `(error in parsing) ${read.error}` });
+      return true;
     }
     const { reportFile, reportRecords } = read.value;
     if (await isStoredReport(reportFile)) {
       await EscapedLog.i(`Skip duplicate report : ${name}`);
-      return;
+      return true;
     }
     const stored = await this.insertReport(reportFile, reportRecords);
-    if (stored.error !== undefined) {
-      await EscapedLog.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
-      this._errors.push({ path, message: `(error in inserting to DB) ${stored.error}` });
-    }
+    if (stored.error === undefined) return true;
+    await EscapedLog.w(`[doExecOne] Error in inserting ${name} into database : ${stored.error}`);
+    this._errors.push({ path, stage: "inserting", message: `(error in inserting to DB) ${stored.error}` });
+    return false;
   }
 
   // The report's rows, or why it is broken: not well-formed, or past the bounds of one report.
@@ -165,7 +177,7 @@ export class ReportProcessor {
     if (moved.error !== undefined) {
       const failure = `${path} to ${target} : ${moved.error}`;
       await EscapedLog.w(`[doExecOne] Error in moving ${failure}`);
-      this._errors.push({ path, message: `(error in moving) ${failure}` });
+      this._errors.push({ path, stage: "moving", message: `(error in moving) ${failure}` });
       return;
     }
     await EscapedLog.i(`[doExecOne] ${name} processed`);
