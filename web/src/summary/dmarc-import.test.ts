@@ -76,7 +76,7 @@ describe("the summary page's import run", () => {
     const config = { "z.example": gone, "a.example": listed, "m.example": empty };
     const { progress, show } = recordProgress();
 
-    await new DmarcImport(show).processDmarc(config);
+    const failures = await new DmarcImport(show).processDmarc(config);
 
     expect(progress).toEqual([
       ["a.example", 0, 5], ["a.example", 1, 5], ["a.example", 2, 5], ["a.example", 3, 5], ["a.example", 4, 5], ["a.example", 5, 5],
@@ -87,6 +87,7 @@ describe("the summary page's import run", () => {
     expect(lines[1]).toMatch(/^\[processDmarc\] .*z\.example.*deleted-folder/);
     expect(lines.slice(2)).toEqual(["[processDmarc] finished (5 reports)"]);
     expect(sent.logLines().find((line) => line.message.includes("z.example"))?.level).toBe(4);
+    expect(failures).toEqual([{ domain: "z.example", reason: expect.stringContaining("deleted-folder") }]);
     expect(files(listed.pathSource)).toEqual(["b.XML", "notes.txt", "sub.xml"]);
     expect(files(listed.pathProcessed)).toHaveLength(3);
   });

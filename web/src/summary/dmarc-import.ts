@@ -9,6 +9,17 @@ import { ReportProcessor, type ProcessState } from "../report/report-processor";
 /** Which domain the run works on, and how far it has come with that domain's files. */
 export type ShowProgress = (domain: string, state: ProcessState) => void;
 
+/** A domain whose reports did not all reach the database: its folder, the database or a write failed. */
+export interface ImportFailure {
+  domain: string;
+  reason: string;
+}
+
+interface DomainRun {
+  count: number;
+  failure?: string;
+}
+
 // The poll of `abortImport` while a file is being handled.
 const ABORT_POLL_MS = 20;
 
@@ -20,24 +31,29 @@ export class DmarcImport {
 
   /**
    * Imports the domains in the map's order, after any run of an earlier page has ended. A domain whose
-   * import fails is logged and left for the next run; the others go on.
+   * import fails is logged and left for the next run; the others go on. Gives those domains, each
+   * with the first failure that left reports out of the database.
    */
-  async processDmarc(configOnDomain: Readonly<Record<string, DomainConfig>>): Promise<void> {
+  async processDmarc(configOnDomain: Readonly<Record<string, DomainConfig>>): Promise<ImportFailure[]> {
     if (importRunActive()) await Log.i("[processDmarc] waits for the import under way to end");
-    await exclusiveImportRun(async () => {
+    return exclusiveImportRun(async () => {
       await Log.i("[processDmarc] begins");
       let count = 0;
+      const failures: ImportFailure[] = [];
       for (const [domain, { pathSource, pathProcessed }] of Object.entries(configOnDomain)) {
         if (pathSource == null || pathProcessed == null) continue;
         // Set again without a wait after the domain before, so that `abortImport` sees no gap.
         this._processing = true;
         try {
-          count += await this.importDomain(domain, pathSource, pathProcessed);
+          const run = await this.importDomain(domain, pathSource, pathProcessed);
+          count += run.count;
+          if (run.failure !== undefined) failures.push({ domain, reason: run.failure });
         } finally {
           this._processing = false;
         }
       }
       await Log.i(`[processDmarc] finished (${count} reports)`);
+      return failures;
     });
   }
 
@@ -47,11 +63,12 @@ export class DmarcImport {
     while (this._processing) await Util.wait(ABORT_POLL_MS);
   };
 
-  // The number of files handled; a failed step ends the domain's run there, uncounted.
-  private async importDomain(domain: string, source: string, processed: string): Promise<number> {
+  // The number of files handled, and why reports were left out; a failed step ends the domain's run
+  // there, uncounted.
+  private async importDomain(domain: string, source: string, processed: string): Promise<DomainRun> {
     let count = 0;
+    const processor = new ReportProcessor();
     try {
-      const processor = new ReportProcessor();
       let state = await processor.init(source, processed);
       this._showProgress(domain, state);
       while (!state.finished) {
@@ -64,8 +81,10 @@ export class DmarcImport {
         count += 1;
       }
     } catch (failure) {
-      await Log.w(`[processDmarc] import of ${domain} failed: ${Util.errorInfo(failure)}`);
+      const reason = Util.errorInfo(failure);
+      await Log.w(`[processDmarc] import of ${domain} failed: ${reason}`);
+      return { count, failure: reason };
     }
-    return count;
+    return { count, failure: processor.errors.find((error) => error.stage === "inserting")?.message };
   }
 }

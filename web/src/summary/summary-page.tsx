@@ -14,7 +14,8 @@ import { DmarcDispositionChart } from "./charts/dmarc-disposition-chart";
 import { DmarcResultChart } from "./charts/dmarc-result-chart";
 import { OutOfConfigDispositionChart } from "./charts/out-of-config-disposition-chart";
 import { ConfigMissingNotice } from "./config-missing-notice";
-import { DmarcImport } from "./dmarc-import";
+import { DmarcImport, type ImportFailure } from "./dmarc-import";
+import { DatabaseFailureNotice, ImportFailureNotices } from "./failure-notices";
 import { MenuPane } from "./menu-pane";
 import { pacedProgress } from "./progress-pacer";
 import { createReportRows } from "./report-rows";
@@ -38,11 +39,12 @@ export function summaryPage() {
   const [nDone, setNDone] = createSignal(0);
   const [selectedDomain, setSelectedDomain] = createSignal("");
   const [view, setView] = createSignal<SummaryView>("index");
+  const [importFailures, setImportFailures] = createSignal<ImportFailure[]>([]);
   // "Today" for the charts and tables, never refreshed while the page lives.
   const dateNow = new Date();
 
   const daysToShow = () => configContext?.config.daysToShow ?? DEFAULT_CONFIGURATION.daysToShow;
-  const { rows, readData } = createReportRows(() => daysShown(daysToShow()));
+  const { rows, failure: readFailure, readData } = createReportRows(() => daysShown(daysToShow()));
   const domains = createMemo(() => Object.keys(configContext?.config.configOnDomain ?? {}));
   const hasConfig = () => domains().length > 0;
   const splitRows = createMemo(() =>
@@ -65,7 +67,8 @@ export function summaryPage() {
   async function initialLoad(): Promise<void> {
     setLoading(true);
     if (configContext && hasConfig()) {
-      await dmarcImport.processDmarc(configContext.config.configOnDomain).catch(reportFailure);
+      const failures = await dmarcImport.processDmarc(configContext.config.configOnDomain).catch(reportFailure);
+      setImportFailures(failures ?? []);
       await readData().catch(reportFailure);
     }
     setSelectedDomain(domains()[0] ?? "");
@@ -131,7 +134,11 @@ export function summaryPage() {
           </select>
         </Show>
       </div>
+      <ImportFailureNotices failures={importFailures()} />
       <Switch>
+        <Match when={readFailure()}>
+          {(reason) => <DatabaseFailureNotice reason={reason()} />}
+        </Match>
         <Match when={view() === "index"}>
           <div id="report_summaries" class="flex flex-col gap-y-2 overflow-y-auto">
             <DmarcResultChart reports={inConfigRows()} dateNow={dateNow} />
