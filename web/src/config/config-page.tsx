@@ -1,5 +1,6 @@
 // The configuration page: the monitored domains with their folders and server addresses, and the language.
-// Save, Delete and the language change the live configuration only; the back link writes all of it.
+// Save, Delete and the language change the live configuration only; the back link, or closing the
+// window, writes all of it.
 import { createMemo, createSignal, onCleanup, onMount, Show, useContext } from "solid-js";
 
 import { ConfigContext, type ConfigContextValue } from "../foundation/config-context";
@@ -7,6 +8,7 @@ import { storedConfig } from "../foundation/configuration";
 import { DomainConfigUtil } from "../foundation/domain-config";
 import { I18nContext } from "../foundation/i18n-context";
 import { Log } from "../foundation/log";
+import { ProcedureRegistryContext } from "../foundation/procedure-registry";
 import { WindowUtil } from "../foundation/window-util";
 import { DomainNameControl } from "./domain-name-control";
 import { canSave, modeOf, resetState, usedElsewhere, type EditState, type FolderKind } from "./edit-state";
@@ -26,6 +28,7 @@ export function ConfigPage() {
 function ConfigForm(props: { configContext: ConfigContextValue }) {
   const configContext = props.configContext;
   const i18n = useContext(I18nContext);
+  const registry = useContext(ProcedureRegistryContext);
   const t = (text: string) => i18n.t(text, "Config");
 
   const [state, setState] = createSignal<EditState>({
@@ -82,12 +85,19 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
 
   // The write goes on in the background while the router already shows "/".
   const leave = () => void configContext.saveConfig(configContext.config);
+  // Closing the window leaves the page as the back link does: what the user saved is written, and
+  // the window waits for it.
+  const writeOnClose = async () => void (await configContext.saveConfig(configContext.config));
 
   onMount(async () => {
+    registry.add(writeOnClose);
     await Log.i("[ConfigPage] onMount begins").catch(() => undefined);
     resetEdit();
   });
-  onCleanup(() => logLater("[ConfigPage] onCleanup"));
+  onCleanup(() => {
+    registry.delete(writeOnClose);
+    logLater("[ConfigPage] onCleanup");
+  });
 
   return (
     <div class="w-dvw h-dvh flex flex-col gap-y-2 p-2">
