@@ -1,6 +1,6 @@
 // Who decides when the window closes: the page, while it has a close-request registration; and the
 // program's end once the window is gone.
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
 import type { WebDriver } from "selenium-webdriver";
@@ -82,6 +82,19 @@ describe("closing the window", () => {
     expect(await program.exitCode()).toBe(0);
     // The services did their exit work: the window's geometry is stored.
     expect(existsSync(join(home.configFolder, ".window-state.json"))).toBe(true);
+  });
+
+  it("closes the window when the page took the close request but does not close within the bound", async () => {
+    const { driver } = program;
+    const registration = await closeRequests(driver);
+    await askToClose(await mainWindow());
+    // The page takes the request and then waits, as for a host request that never returns.
+    await receivedAtLeast(driver, registration, 1);
+
+    expect(await program.exitCode()).toBe(0);
+    expect(readFileSync(join(home.dataFolder, "logs", "vardeko.log"), "utf8")).toContain(
+      "the page did not close the window within 7 s of the close request: closing window main",
+    );
   });
 
   it.each([

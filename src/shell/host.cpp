@@ -41,8 +41,8 @@ void Host::notify_window_destroying(const std::string& label) {
 }
 
 bool Host::close_requested(const std::string& label) {
-    // The host does not wait for the page's handler, nor limit how long it runs; only a page that does
-    // not even take the request in time loses the window (the toolkit's window sees to that).
+    // The host does not wait for the page's handler; a page that does not take the request in time,
+    // or does not close within the bound, loses the window (the toolkit's window sees to that).
     if (events_.has_listener(kCloseRequestedEvent, label)) {
         events_.emit_to(label, kCloseRequestedEvent, nullptr);
         return false;

@@ -1,36 +1,46 @@
 #pragma once
-// How long a page may leave a close request untaken. While the page listens for close requests it
-// decides when its window closes, and may take as long as its abort work needs; but a page that has
-// not even taken the request within kCloseTakenWithin (busy in a long script, or hung) no longer holds
-// the window: it closes as if no page listened.
+// How long a page may hold a close request. While the page listens for close requests it decides
+// when its window closes, so that its abort work can finish; but a page that has not even taken the
+// request within kCloseTakenWithin (busy in a long script, or hung) no longer holds the window, and
+// neither does one that has not closed it within kClosedWithin (waiting for a request that never
+// returns, such as a read on a mount that stopped answering): it closes as if no page listened.
+// With the bound on the exit work that follows, the program ends within ten seconds of a close.
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
 
 namespace vardeko {
 
 inline constexpr unsigned kCloseTakenWithinSeconds = 5;
+inline constexpr unsigned kClosedWithinSeconds = 7;
 
 class CloseDeadline {
 public:
-    CloseDeadline(WebKitWebView* view, std::function<void()> on_missed);
+    // `on_missed` is told which wait ran out.
+    CloseDeadline(WebKitWebView* view, std::function<void(const std::string& missed)> on_missed);
     ~CloseDeadline() { cancel(); }
     CloseDeadline(const CloseDeadline&) = delete;
     CloseDeadline& operator=(const CloseDeadline&) = delete;
 
-    // A close request has just been sent to the page: starts the wait, unless one is running.
+    // A close request has just been sent to the page: starts the waits, unless they are running.
+    // Later requests neither restart nor lengthen them.
     void start();
     void cancel();
 
 private:
     static void on_taken(GObject* view, GAsyncResult* result, gpointer self);
-    static gboolean on_missed(gpointer self);
+    static gboolean on_not_taken(gpointer self);
+    static gboolean on_not_closed(gpointer self);
+    void cancel_probe();
+    void missed(const std::string& what);
 
     WebKitWebView* view_;
-    std::function<void()> on_missed_;
-    GCancellable* probe_ = nullptr;  // set while waiting
-    guint timer_ = 0;
+    std::function<void(const std::string&)> on_missed_;
+    GCancellable* probe_ = nullptr;  // set until the page has taken the request
+    guint taken_timer_ = 0;
+    guint closed_timer_ = 0;  // set from the first request until the window goes
 };
 
 }  // namespace vardeko

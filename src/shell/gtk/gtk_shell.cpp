@@ -146,6 +146,7 @@ int GtkShell::run(AppBuilder& builder) {
     // short, since the program ends once it is done anyway.
     const ExitSignals signals([this] { close_all_windows(); });
     gtk_main();
+    exit_watchdog_.emplace(kExitWorkWithin, 0);
     host_.exit_services();
     // Work still queued answers through the main context: finish it while this thread owns that
     // context, so no answer runs on a worker against windows that are going away.

@@ -6,9 +6,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/app_builder.h"
+#include "shell/exit_watchdog.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/host.h"
 
@@ -52,6 +54,8 @@ private:
     MainWindow* window(const std::string& label) const;
     void deliver_event(const std::string& webview, std::uint64_t handler, const Json& event);
 
+    // Declared first, so that it bounds the tearing down of every other member too.
+    std::optional<ExitWatchdog> exit_watchdog_;
     const AppContext& context_;
     GtkDialogs dialogs_;
     Host host_;

@@ -83,9 +83,8 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     channel_ = attach_request_channel(shell.host(), config.label, view_);
     attach_navigation_policy(view_, shell.host(), config.label);
     attach_drop_grants(view_, shell.host().file_grants());
-    close_deadline_ = std::make_unique<CloseDeadline>(view_, [this] {
-        log_at(LogLevel::Warn, kLogTarget, "the page did not take the close request within {} s: closing window {}",
-               kCloseTakenWithinSeconds, label());
+    close_deadline_ = std::make_unique<CloseDeadline>(view_, [this](const std::string& missed) {
+        log_at(LogLevel::Warn, kLogTarget, "the page {}: closing window {}", missed, label());
         destroy();
     });
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
