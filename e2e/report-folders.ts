@@ -18,11 +18,12 @@ export function domainFolders(home: TempHome, serverAddresses = "192.0.2.1"): Do
 let reportNumber = 0;
 
 /** Writes `count` report files, each a report of its own, begun `daysAgo` days before now. */
-export function writeReports(folder: string, count: number, daysAgo = 1): string[] {
+export function writeReports(folder: string, count: number, daysAgo = 1, records = 1): string[] {
   const begin = Math.floor(Date.now() / 1000) - daysAgo * 86400;
   return Array.from({ length: count }, () => {
     const reportId = `e2e-${process.pid}-${++reportNumber}`;
-    writeFileSync(join(folder, `${reportId}.xml`), reportXml({ org: "receiver.example", reportId, begin, end: begin + 86399 }));
+    const xml = reportXml({ org: "receiver.example", reportId, begin, end: begin + 86399, records });
+    writeFileSync(join(folder, `${reportId}.xml`), xml);
     return reportId;
   });
 }
