@@ -1,5 +1,6 @@
 // The configuration page in the real program: domains added, changed and deleted through the native
-// folder dialog, the settings file written only by the back link, and the language of its texts.
+// folder dialog, the settings file written by the back link or the window's close, and the language of
+// its texts.
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -104,29 +105,30 @@ describe("the configuration page", () => {
     expect(await next.folderRow(at.processed)).toEqual(["Folder (for finished reports)", join(example, "done"), "Select"]);
   }, SLOW_TEST_MS);
 
-  it("writes nothing when the window closes after Save and Delete without the back link", async () => {
+  it("writes what was saved when the window closes after Save and Delete without the back link", async () => {
     const stored = folderOf("example.org");
+    const added = folderOf("example.net");
     writeSettings(run.home, { configOnDomain: { "example.org": domainEntry(stored, "192.0.2.1") } });
-    const written = settings();
     const form = await openConfigPage((await run.start()).driver);
     await form.until(async () => (await form.domainNames()).length === 1, "the stored domain");
 
-    await form.addDomain("example.net", domainEntry(folderOf("example.net"), "198.51.100.7"));
+    await form.addDomain("example.net", domainEntry(added, "198.51.100.7"));
     await form.until(async () => (await form.domainNames()).length === 2, "the new domain in the select");
     await form.chooseDomain("example.org");
     await form.until(async () => (await form.addresses()) === "192.0.2.1", "the stored domain shown");
     await form.click(at.right);
     await form.until(async () => (await form.domainNames()).join() === "example.net", "the stored domain deleted");
 
-    // Closed as the user closes it: this page guards no work, so the window closes at once.
+    // Closed as the user closes it: the window waits until the page has written its configuration.
     const [window] = await windowsOfClass("Vardeko");
     await askToClose(window);
     await form.until(async () => (await windowsOfClass("Vardeko")).length === 0, "the window closed");
     await run.stop();
-    expect(settings()).toBe(written);
+    expect(settings()).toBe(settingsText({ "example.net": domainEntry(added, "198.51.100.7") }));
     const log = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
-    expect(log).toMatch(/\[INFO\]\[webview::unknown\] ================ Application finishes ================\n\n\n\n$/);
-    expect(log).not.toMatch(/abort \d+ procedures:/);
+    const steps = ["abort 1 procedures:", "[saveConfiguration] finished.", "================ Application finishes"];
+    const places = steps.map((step) => log.indexOf(step));
+    expect(places.every((place, n) => place > (n === 0 ? -1 : places[n - 1]))).toBe(true);
   }, SLOW_TEST_MS);
 
   it("edits stored domains: folders used elsewhere refused, edits dropped or cancelled, domains deleted", async () => {

@@ -1,19 +1,17 @@
-// What the import does when the disk, the database or a folder misbehaves: no report file leaves its
-// folder before its reports are stored, none replaces an archived file, and the summary page tells
-// what it could not read or import.
+// What the import does when the database or a folder misbehaves: no report file leaves its folder
+// before its reports are stored, and the summary page tells what it could not read or import.
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { By, type WebDriver } from "selenium-webdriver";
+import type { WebDriver } from "selenium-webdriver";
 import { afterEach, describe, expect, it } from "vitest";
 
-import { askToClose, windowsOfClass } from "./desktop";
-import { homePerTest, startProgram, type TempHome } from "./harness";
+import { homePerTest, type TempHome } from "./harness";
 import { canMount, mountTmpfs, type Mount } from "./mounts";
 import { domainFolders, filesIn, writeReports } from "./report-folders";
-import { readSettings, writeSettings, type DomainSettings } from "./settings-file";
-import { exists, pageMessages, pathname, selectRows, waitForLog, waitUntilLoaded } from "./summary-page";
+import { writeSettings, type DomainSettings } from "./settings-file";
+import { exists, selectRows, waitUntilLoaded } from "./summary-page";
 
 const databasePath = (home: TempHome) => join(home.configFolder, "vardeko.db");
 
@@ -149,32 +147,5 @@ describe("the summary page when it cannot read or import", () => {
     expect(await exists(driver, "#report_summaries")).toBe(false);
     expect(filesIn(folders.pathSource)).toHaveLength(2);
     expect(readFileSync(databasePath(run.home), "utf8")).toBe("this is not a database\n".repeat(200));
-  });
-});
-
-describe("closing the window on the configuration page", () => {
-  const run = homePerTest();
-
-  it("writes the configuration as the back link would", async () => {
-    const kept = domainFolders(run.home);
-    const deleted = domainFolders(run.home);
-    writeSettings(run.home, { configOnDomain: { "a-deleted.example": deleted, "b-kept.example": kept } });
-    const program = await startProgram(run.home, { recordExitCode: true });
-    run.program = program;
-    const { driver } = program;
-    await waitUntilLoaded(driver);
-    await driver.findElement(By.css("div.absolute.z-20 button")).click();
-    await driver.findElement(By.xpath("//div[@id='menu-others']/button")).click();
-    await driver.wait(async () => (await pathname(driver)) === "/config", 10_000);
-    const deleteButton = By.xpath("//button[normalize-space()='Delete']");
-    await driver.wait(async () => (await driver.findElement(deleteButton)).isEnabled(), 10_000);
-    await driver.findElement(deleteButton).click();
-    await waitForLog(run.home, "[deleteConfig] domain [a-deleted.example] deleted");
-
-    const [window] = await windowsOfClass("Vardeko");
-    await askToClose(window);
-    expect(await program.exitCode()).toBe(0);
-    expect(Object.keys(readSettings(run.home).configOnDomain)).toEqual(["b-kept.example"]);
-    expect(pageMessages(run.home)).toContain("[saveConfiguration] finished.");
   });
 });

@@ -33,16 +33,17 @@ describe("the page in the program's window", () => {
     await driver.wait(async () => (await driver.executeScript("return document.body.innerText")) === "Not found", 10_000);
   });
 
-  // The summary page guards its import with its abort procedure; leaving it takes the procedure away.
+  // The summary page guards its import with its abort procedure, the configuration page its write:
+  // each page's procedure goes with the page.
   it.each([
-    ["on the summary page", "[summaryPage] onMount", 1],
-    ["after the summary page was left", "[summaryPage] onCleanup finished", 0],
-  ])("logs the closing banner and blank lines when the window closes %s", async (_when, shownLine, procedures) => {
+    ["on the summary page", "[summaryPage] onMount", false],
+    ["after the summary page was left", "[summaryPage] onCleanup finished", true],
+  ])("logs the closing banner and blank lines when the window closes %s", async (_when, shownLine, leave) => {
     run.program = await startProgram(run.home, { recordExitCode: true });
     const { driver } = run.program;
     await driver.wait(async () => (await request(driver, "window|title", {}))[0] === "vardeko 1.0.1", 10_000);
     const configure = await driver.wait(async () => (await driver.findElements(By.linkText("Configure")))[0], 10_000);
-    if (!procedures) await configure.click();
+    if (leave) await configure.click();
     await waitForLog(run.home, shownLine);
     // The close request goes to the page first; the page then closes the window itself, and the
     // program ends without the session's help (often before the session has the script's answer).
@@ -50,6 +51,6 @@ describe("the page in the program's window", () => {
     expect(await run.program.exitCode()).toBe(0);
     const log = logFile();
     expect(log).toMatch(new RegExp(`\\[INFO\\]\\[webview::unknown\\] ${CLOSING_BANNER}\\n\\n\\n\\n$`));
-    expect(log.match(/abort \d+ procedures:/g) ?? []).toEqual(procedures ? [`abort ${procedures} procedures:`] : []);
+    expect(log.match(/abort \d+ procedures:/g)).toEqual(["abort 1 procedures:"]);
   });
 });
