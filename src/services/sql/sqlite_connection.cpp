@@ -89,10 +89,10 @@ Outcome SqliteConnection::execute(const std::string& query, const Json& values) 
     return Json::array({sqlite3_changes64(db_.get()), sqlite3_last_insert_rowid(db_.get())});
 }
 
-Outcome SqliteConnection::select(const std::string& query, const Json& values) {
+Outcome SqliteConnection::select(const std::string& query, const Json& values, std::size_t max_bytes) {
     // Written straight from SQLite's values: the host's JSON objects sort their members, a row keeps its
     // column order.
-    RowTableWriter rows;
+    RowTableWriter rows(max_bytes);
     run(query, values, [&rows](const Statement& statement) { rows.add(statement); });
     return std::move(rows).finish();
 }

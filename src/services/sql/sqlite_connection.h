@@ -36,8 +36,9 @@ public:
 
     // Runs every statement of the query; gives [rows affected, last insert id] of the connection.
     Outcome execute(const std::string& query, const Json& values);
-    // The result rows of every statement of the query.
-    Outcome select(const std::string& query, const Json& values);
+    // The result rows of every statement of the query; throws SqlFailure with the channel's text for
+    // a too large answer as soon as the rows read so far take more than max_bytes to hold.
+    Outcome select(const std::string& query, const Json& values, std::size_t max_bytes);
 
     bool in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
     // Whether the connection still runs a statement.
