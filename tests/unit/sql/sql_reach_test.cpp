@@ -2,6 +2,9 @@
 // address the page opens nor by a statement it runs there.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <set>
 
 #include "sql_host.h"
 
@@ -46,6 +49,28 @@ TEST(SqlReach, RefusesAddressesOutsideTheConfigurationFolder) {
     EXPECT_FALSE(fs::exists(folder / "sub"));
     EXPECT_FALSE(fs::exists(folder / ".window-state.json"));
     EXPECT_EQ(read_file(settings), "{}");
+}
+
+// Opened as databases, the report database's journals would be made databases of their own beside it.
+TEST(SqlReach, RefusesAddressesOfADatabasesJournals) {
+    SqlHost sql;
+    sql.load();
+    const fs::path folder = sql.test().folders().app_config.value();
+    const auto listing = [&folder] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto before = listing();
+    for (const std::string name : {"vardeko.db-journal", "vardeko.db-wal", "vardeko.db-shm", "other.db-journal", "-wal"}) {
+        const std::string address = "sqlite:" + name;
+        EXPECT_EQ(sql.test().error("sql|load", {{"db", address}}),
+                  "database address must name a database, not its journal (-wal, -shm, -journal): " + address);
+        EXPECT_EQ(sql.test().error("sql|select", {{"db", address}, {"query", "SELECT 1"}, {"values", Json::array()}}),
+                  "database " + address + " not loaded");
+    }
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(sql.select("SELECT count(*) AS n FROM report_file"), Json::parse(R"([{"n": 0}])"));
 }
 
 TEST(SqlReach, RefusesStatementsThatReachAnotherFile) {
