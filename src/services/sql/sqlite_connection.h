@@ -2,7 +2,7 @@
 // A connection to one database file with the service's settings: foreign keys on, a 5 s busy
 // time-out, extended result codes, up to 100 query texts kept prepared, defensive mode, an
 // untrusted schema, no extension loading, and no statement that reaches another file (ATTACH,
-// VACUUM INTO) or a tokenizer's address (fts3_tokenizer).
+// VACUUM INTO, a pragma that names a folder) or a tokenizer's address (fts3_tokenizer).
 
 #include <filesystem>
 #include <memory>

@@ -98,6 +98,10 @@ TEST(SqlReach, RefusesStatementsThatReachAnotherFile) {
             {"VACUUM INTO '{outside}/copy.db'", Json::array(), refused_inside},
             {"VACUUM INTO $1", Json::array({(outside / "copy.db").string()}), refused_inside},
             {"VACUUM main INTO '{outside}/copy.db'", Json::array(), refused_inside},
+            // For the whole process: every connection's temporary files would go there.
+            {"PRAGMA temp_store_directory = '{outside}'", Json::array(), refused},
+            {"PRAGMA Temp_Store_Directory", Json::array(), refused},
+            {"PRAGMA data_store_directory = '{outside}'", Json::array(), refused},
         };
         for (const auto& c : cases) {
             std::string query = c.query;
@@ -108,6 +112,7 @@ TEST(SqlReach, RefusesStatementsThatReachAnotherFile) {
                 << query;
         }
         EXPECT_FALSE(fs::exists(outside / "copy.db"));
+        EXPECT_EQ(sqlite3_temp_directory, nullptr) << "the folder of temporary files was set";
         EXPECT_EQ(sql.select("SELECT name FROM pragma_database_list ORDER BY name"),
                   Json::parse(R"([{"name": "main"}])"));
         // The database's own upkeep still runs.
