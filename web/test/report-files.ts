@@ -91,7 +91,7 @@ export function zeros(size: number): Deflated {
   const block = flushed(MIB);
   const blocks = Array<Buffer>(Math.floor(size / MIB)).fill(block);
   const finalBlock = Buffer.from([0x03, 0x00]);
-  return { deflated: Buffer.concat([...blocks, flushed(size % MIB), finalBlock]), size };
+  return { deflated: Buffer.concat([...blocks, flushed(size % MIB), finalBlock]), size, crc: crc32OfZeros(size) };
 }
 
 function crc32OfZeros(size: number): number {
@@ -102,11 +102,12 @@ function crc32OfZeros(size: number): number {
 }
 
 export function gzipOfZeros(size: number): Uint8Array {
+  const { deflated, crc } = zeros(size);
   const header = Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3]);
   const trailer = Buffer.alloc(8);
-  trailer.writeUInt32LE(crc32OfZeros(size), 0);
+  trailer.writeUInt32LE(crc, 0);
   trailer.writeUInt32LE(size % 2 ** 32, 4);
-  return new Uint8Array(Buffer.concat([header, zeros(size).deflated, trailer]));
+  return new Uint8Array(Buffer.concat([header, deflated, trailer]));
 }
 
 const gzipped = (content: string | Uint8Array) => new Uint8Array(gzipSync(content));
@@ -238,6 +239,20 @@ export const archiveCases: ArchiveCase[] = [
     kind: "zip",
     bytes: () => makeZip([{ name: "r.xml", content: plain }], { comment: "PK\x05\x06 from a receiver, with room for a whole record" }),
     expected: { value: [plain] },
+  },
+  {
+    name: "ZIP entry that states another CRC-32",
+    file: "crc.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "a.xml", content: "a" }, { name: "r.xml", content: plain, statedCrc: 0x1234abcd }]),
+    expected: { error: /^Error: crc32 mismatch in zip entry r\.xml$/ },
+  },
+  {
+    name: "stored ZIP entry that states another CRC-32",
+    file: "crc-stored.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: plain, method: "stored", statedCrc: 0 }]),
+    expected: { error: /^Error: crc32 mismatch in zip entry r\.xml$/ },
   },
   {
     name: "ZIP entry that states more than the limit",
