@@ -1,5 +1,6 @@
 // The page's import run in the program's own web view: each report file that once broke it, a folder
-// of a few hundred mixed files, and a window that still closes while a hostile file is handled.
+// of a few hundred mixed files, damaged archives at the program's start, and a window that still
+// closes while a hostile file is handled.
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -22,6 +23,9 @@ import { makeZip } from "../web/test/zip-writer";
 import { askToClose, eventually, windowsOfClass } from "./desktop";
 import { homePerTest, programPerSuite, startProgram } from "./harness";
 import { inPage, injectImportModules } from "./import-modules";
+import { domainFolders, filesIn, writeReports } from "./report-folders";
+import { writeSettings } from "./settings-file";
+import { pageLog, waitForLog, waitUntilLoaded } from "./summary-page";
 
 type Files = Record<string, string | Uint8Array>;
 
@@ -273,6 +277,36 @@ function mixedFolder(): { files: Files; storedIds: Set<string>; staying: string[
   for (const name of heavy) add(`hostile-${name}`, archive(name), { stays: true });
   return { files, storedIds, staying };
 }
+
+describe("damaged archives when the program opens", () => {
+  const run = homePerTest();
+
+  it("leaves each .gz and .zip whose checksum does not match in the source folder and logs why", async () => {
+    const folders = domainFolders(run.home);
+    const [sound] = writeReports(folders.pathSource, 1);
+    const damaged = ["crc.xml.gz", "length.xml.gz", "crc-footer.xml.gz", "crc.zip"];
+    for (const file of damaged) writeFileSync(join(folders.pathSource, file), archive(file));
+    writeSettings(run.home, { configOnDomain: { "example.org": folders } });
+    const { driver } = await run.start();
+    await waitUntilLoaded(driver);
+    await waitForLog(run.home, "[processDmarc] finished (5 reports)");
+
+    expect(filesIn(folders.pathSource)).toEqual([...damaged].sort());
+    expect(filesIn(folders.pathProcessed)).toEqual([`${sound}.xml`]);
+    const problems = pageLog(run.home).filter((line) => line.level === "WARN" && line.message.startsWith("[doExecOne] Problem on "));
+    const mismatch: Record<string, RegExp> = {
+      "crc.xml.gz": /crc32 mismatch in gzip member/,
+      "length.xml.gz": /length mismatch in gzip member/,
+      "crc-footer.xml.gz": /crc32 mismatch in gzip member/,
+      "crc.zip": /crc32 mismatch in zip entry r\.xml/,
+    };
+    for (const file of damaged) {
+      expect(problems.filter((line) => line.message.startsWith(`[doExecOne] Problem on ${file} : `)).map((line) => line.message)).toEqual([
+        expect.stringMatching(mismatch[file]),
+      ]);
+    }
+  });
+});
 
 // A page blocked by a file holds the close for as long as the file takes: seconds to minutes before
 // these files were bounded. The host closes a window whose page does not take its close request

@@ -91,7 +91,7 @@ export function zeros(size: number): Deflated {
   const block = flushed(MIB);
   const blocks = Array<Buffer>(Math.floor(size / MIB)).fill(block);
   const finalBlock = Buffer.from([0x03, 0x00]);
-  return { deflated: Buffer.concat([...blocks, flushed(size % MIB), finalBlock]), size };
+  return { deflated: Buffer.concat([...blocks, flushed(size % MIB), finalBlock]), size, crc: crc32OfZeros(size) };
 }
 
 function crc32OfZeros(size: number): number {
@@ -102,11 +102,12 @@ function crc32OfZeros(size: number): number {
 }
 
 export function gzipOfZeros(size: number): Uint8Array {
+  const { deflated, crc } = zeros(size);
   const header = Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3]);
   const trailer = Buffer.alloc(8);
-  trailer.writeUInt32LE(crc32OfZeros(size), 0);
+  trailer.writeUInt32LE(crc, 0);
   trailer.writeUInt32LE(size % 2 ** 32, 4);
-  return new Uint8Array(Buffer.concat([header, zeros(size).deflated, trailer]));
+  return new Uint8Array(Buffer.concat([header, deflated, trailer]));
 }
 
 const gzipped = (content: string | Uint8Array) => new Uint8Array(gzipSync(content));
@@ -114,6 +115,16 @@ const joined = (...parts: (string | Uint8Array)[]) => new Uint8Array(Buffer.conc
 const halves = (text: string) => [text.slice(0, text.length / 2), text.slice(text.length / 2)];
 const utf8 = (text: string) => Buffer.from(text);
 const invalidUtf8 = Buffer.concat([utf8("<feedback>"), Buffer.from([0xff, 0xc3]), utf8("</feedback>")]);
+const footer = "\r\n--\r\nScanned by the mail gateway\r\n";
+/** The bytes with the one `fromEnd` bytes before their end changed, as a damaged copy holds them. */
+const damagedAt = (bytes: Uint8Array, fromEnd: number) => {
+  const copy = bytes.slice();
+  copy[copy.length - fromEnd] ^= 0x5a;
+  return copy;
+};
+// The trailer of a gzip member: its CRC-32, then its length.
+const GZIP_CRC = 8;
+const GZIP_LENGTH = 4;
 
 export const TOO_LARGE = new RegExp(`RangeError \\(the report file expands to more than ${LIMIT_BYTES} bytes`);
 
@@ -138,8 +149,44 @@ export const archiveCases: ArchiveCase[] = [
     name: "gzip with a mail gateway's text after its stream",
     file: "footer.xml.gz",
     kind: "gzip",
-    bytes: () => joined(gzipped(plain), "\r\n--\r\nScanned by the mail gateway\r\n"),
+    bytes: () => joined(gzipped(plain), footer),
     expected: { value: [plain] },
+  },
+  { name: "gzip with a stray line end after its stream", file: "stray.xml.gz", kind: "gzip", bytes: () => joined(gzipped(plain), "\n"), expected: { value: [plain] } },
+  {
+    name: "gzip whose trailer states another CRC-32",
+    file: "crc.xml.gz",
+    kind: "gzip",
+    bytes: () => damagedAt(gzipped(plain), GZIP_CRC),
+    expected: { error: /crc32 mismatch in gzip member/ },
+  },
+  {
+    name: "gzip whose trailer states another length",
+    file: "length.xml.gz",
+    kind: "gzip",
+    bytes: () => damagedAt(gzipped(plain), GZIP_LENGTH),
+    expected: { error: /length mismatch in gzip member/ },
+  },
+  {
+    name: "gzip whose first of two members states another CRC-32",
+    file: "crc-first.xml.gz",
+    kind: "gzip",
+    bytes: () => joined(damagedAt(gzipped(halves(plain)[0]), GZIP_CRC), gzipped(halves(plain)[1])),
+    expected: { error: /crc32 mismatch in gzip member/ },
+  },
+  {
+    name: "gzip that states another CRC-32 before a mail gateway's text",
+    file: "crc-footer.xml.gz",
+    kind: "gzip",
+    bytes: () => joined(damagedAt(gzipped(plain), GZIP_CRC), footer),
+    expected: { error: /crc32 mismatch in gzip member/ },
+  },
+  {
+    name: "gzip cut short inside its trailer",
+    file: "cut.xml.gz",
+    kind: "gzip",
+    bytes: () => gzipped(plain).subarray(0, -3),
+    expected: { error: /gzip member ends before its trailer/ },
   },
   {
     name: "gzip with zero bytes after its second member",
@@ -192,6 +239,20 @@ export const archiveCases: ArchiveCase[] = [
     kind: "zip",
     bytes: () => makeZip([{ name: "r.xml", content: plain }], { comment: "PK\x05\x06 from a receiver, with room for a whole record" }),
     expected: { value: [plain] },
+  },
+  {
+    name: "ZIP entry that states another CRC-32",
+    file: "crc.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "a.xml", content: "a" }, { name: "r.xml", content: plain, statedCrc: 0x1234abcd }]),
+    expected: { error: /^Error: crc32 mismatch in zip entry r\.xml$/ },
+  },
+  {
+    name: "stored ZIP entry that states another CRC-32",
+    file: "crc-stored.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: plain, method: "stored", statedCrc: 0 }]),
+    expected: { error: /^Error: crc32 mismatch in zip entry r\.xml$/ },
   },
   {
     name: "ZIP entry that states more than the limit",

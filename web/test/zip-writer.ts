@@ -1,11 +1,12 @@
 // Writes ZIP archives byte by byte, so that tests can make the ones no ZIP library writes: entries
-// of one name, entries that misstate their size, ZIP64 records for small entries.
+// of one name, entries that misstate their size or checksum, ZIP64 records for small entries.
 import { crc32, deflateRawSync } from "node:zlib";
 
-/** Data deflated already, with the size it expands to. */
+/** Data deflated already, with the size and CRC-32 of what it expands to. */
 export interface Deflated {
   deflated: Uint8Array;
   size: number;
+  crc: number;
 }
 
 export interface ZipEntrySpec {
@@ -15,6 +16,8 @@ export interface ZipEntrySpec {
   method?: "deflate" | "stored";
   /** The uncompressed size written into the archive, when it is to differ from the content's. */
   statedSize?: number;
+  /** The CRC-32 written into the archive, when it is to differ from the content's. */
+  statedCrc?: number;
   /** Sizes and offset in a ZIP64 extra field, the 32-bit fields all ones. */
   zip64?: boolean;
 }
@@ -82,22 +85,21 @@ function zip64End(count: number, directoryLength: number, directoryOffset: numbe
   ]);
 }
 
-/** `zip64End`: the archive ends in ZIP64 records, as streaming writers make it; `comment`: the archive's comment. */
-// Data deflated already go unchecked: their checksum is left 0, which no reader here tests.
 function entryData(spec: ZipEntrySpec): { data: Buffer; crc: number; size: number } {
   if (typeof spec.content === "object" && "deflated" in spec.content) {
-    return { data: Buffer.from(spec.content.deflated), crc: 0, size: spec.content.size };
+    return { data: Buffer.from(spec.content.deflated), crc: spec.content.crc, size: spec.content.size };
   }
   const content = Buffer.from(spec.content);
   return { data: spec.method === "stored" ? content : deflateRawSync(content), crc: crc32(content), size: content.length };
 }
 
+/** `zip64End`: the archive ends in ZIP64 records, as streaming writers make it; `comment`: the archive's comment. */
 export function makeZip(specs: ZipEntrySpec[], options: { zip64End?: boolean; comment?: string } = {}): Uint8Array {
   const parts: Buffer[] = [];
   let offset = 0;
   const written: Written[] = specs.map((spec) => {
     const { data, crc, size } = entryData(spec);
-    const entry = { spec, name: Buffer.from(spec.name), data, crc, size: spec.statedSize ?? size, offset };
+    const entry = { spec, name: Buffer.from(spec.name), data, crc: spec.statedCrc ?? crc, size: spec.statedSize ?? size, offset };
     const header = localHeader(entry);
     parts.push(header, data);
     offset += header.length + data.length;

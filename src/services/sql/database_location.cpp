@@ -1,11 +1,28 @@
 #include "services/sql/database_location.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "platform/file_in_folder.h"
 #include "services/sql/sqlite_statement.h"
 
 namespace vardeko {
+
+namespace {
+
+// The journals SQLite keeps beside a database, named after it.
+constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Opened as a database, a journal would become one of its own, and the database it belongs to would
+// find it damaged or gone.
+bool names_journal(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    for (std::string_view suffix : kJournalSuffixes)
+        if (name.ends_with(suffix)) return true;
+    return false;
+}
+
+}  // namespace
 
 std::filesystem::path database_path(const std::string& address,
                                     const std::optional<std::filesystem::path>& config_folder) {
@@ -15,6 +32,8 @@ std::filesystem::path database_path(const std::string& address,
     if (!config_folder) throw SqlFailure("No App config path was found!");
     const auto file = file_in_folder(*config_folder, address.substr(colon + 1));
     if (!file) throw SqlFailure("database address must name a file in the app config dir: " + address);
+    if (names_journal(*file))
+        throw SqlFailure("database address must name a database, not its journal (-wal, -shm, -journal): " + address);
     return *file;
 }
 
@@ -29,7 +48,8 @@ std::filesystem::path database_file(const std::string& address,
 
 std::vector<std::filesystem::path> database_files(const std::filesystem::path& file) {
     std::vector<std::filesystem::path> files;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    files.push_back(file);
+    for (const char* suffix : kJournalSuffixes) {
         files.push_back(file);
         files.back() += suffix;
     }

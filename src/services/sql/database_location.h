@@ -11,7 +11,7 @@
 namespace vardeko {
 
 // The database file. Throws SqlFailure with the page's text when the address is no SQLite address,
-// names a file outside the folder, or the folder is unknown.
+// names a file outside the folder or a database's journal, or the folder is unknown.
 std::filesystem::path database_path(const std::string& address,
                                     const std::optional<std::filesystem::path>& config_folder);
 // The same, and makes the configuration folder when missing; throws when it cannot be made.

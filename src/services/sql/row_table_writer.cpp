@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/huge_pages.h"
+#include "shell/answer_bound.h"
 #include "shell/utf8.h"
 
 namespace vardeko {
@@ -16,6 +17,9 @@ namespace {
 constexpr std::size_t kLargeBuffer = std::size_t(1) << 20;
 // Room left for the next row's new values before the text grows; longer ones grow it by themselves.
 constexpr std::size_t kRowRoom = 64 * 1024;
+// What a distinct value costs besides its JSON text and its key: its span, and its node and bucket in
+// the table of values seen. Many small values (a column of distinct numbers) cost mostly this.
+constexpr std::size_t kValueOverhead = sizeof(RowTable::Span) + 64;
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
@@ -134,6 +138,7 @@ void RowTableWriter::add(const Statement& statement) {
     make_room();
     sqlite3_stmt* stmt = statement.get();
     if (stmt != laid_out_for_) lay_out(stmt);
+    charge(members_.size() * sizeof(table_.cells[0]));
     for (auto& member : members_) table_.cells.push_back(place_of(stmt, member));
     ++table_.shapes.back().rows;
 }
@@ -168,6 +173,7 @@ void RowTableWriter::lay_out(sqlite3_stmt* stmt) {
         }
         names.push_back(key);
         append_json_string(shape.names.emplace_back(), key);
+        charge(shape.names.back().size());
         members_.push_back({column, {}, 0});
     }
 }
@@ -175,24 +181,41 @@ void RowTableWriter::lay_out(sqlite3_stmt* stmt) {
 std::uint32_t RowTableWriter::place_of(sqlite3_stmt* stmt, Member& member) {
     const int type = sqlite3_column_type(stmt, member.column);
     // A list of its own for each: rows never share a value the page could change in one of them.
-    if (type == SQLITE_BLOB) return add_value(stmt, member.column);
+    if (type == SQLITE_BLOB) return add_value(stmt, member.column, type);
     key_of(key_, stmt, member.column, type);
     // A report's own columns repeat on each of its records, which follow one another.
     if (!member.last.empty() && key_ == member.last) return member.place;
     auto found = places_.find(std::string_view(key_));
-    if (found == places_.end()) found = places_.emplace(key_, add_value(stmt, member.column)).first;
+    if (found == places_.end()) {
+        const std::uint32_t place = add_value(stmt, member.column, type);
+        charge(key_.size());
+        found = places_.emplace(key_, place).first;
+    }
     member.last.assign(key_);
     member.place = found->second;
     return member.place;
 }
 
-std::uint32_t RowTableWriter::add_value(sqlite3_stmt* stmt, int column) {
+std::uint32_t RowTableWriter::add_value(sqlite3_stmt* stmt, int column, int type) {
+    // A text's or blob's JSON is no shorter than its bytes: one that cannot fit is refused before it
+    // is copied. (Asking a number for its bytes would turn it into text.)
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) check_room(static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
     auto& values = table_.values;
     if (!table_.spans.empty()) values += ',';
     const std::size_t at = values.size();
     append_value(values, stmt, column);
     table_.spans.push_back({at, values.size() - at});
+    charge(values.size() - at + kValueOverhead);
     return static_cast<std::uint32_t>(table_.spans.size() - 1);
+}
+
+void RowTableWriter::check_room(std::size_t bytes) const {
+    if (held_ + bytes > max_bytes_) throw SqlFailure(kAnswerTooLargeText);
+}
+
+void RowTableWriter::charge(std::size_t bytes) {
+    check_room(bytes);
+    held_ += bytes;
 }
 
 }  // namespace vardeko

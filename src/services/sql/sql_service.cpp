@@ -26,17 +26,24 @@ void add_schema(SqliteConnection& connection, const std::string& script) {
 
 }  // namespace
 
-SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions)
-    : Service("sql"), migrations_(std::move(migrations)), additions_(std::move(additions)) {
+SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions, std::size_t max_answer_bytes)
+    : Service("sql"),
+      migrations_(std::move(migrations)),
+      additions_(std::move(additions)),
+      max_answer_bytes_(max_answer_bytes) {
     handle_on_any_thread();
     on("load", [this](Request& request, const Reply& reply) {
         host_->workers().post([this, address = request.args.at("db").get<std::string>(), reply] { load(address, reply); });
     });
     on("execute", [this](Request& request, const Reply& reply) {
-        queue_query(request, reply, &SqliteConnection::execute, Turn::HereWhenIdle);
+        queue_query(request, reply, std::mem_fn(&SqliteConnection::execute), Turn::HereWhenIdle);
     });
     on("select", [this](Request& request, const Reply& reply) {
-        queue_query(request, reply, &SqliteConnection::select, Turn::Queued);
+        const auto select = [max_bytes = max_answer_bytes_](SqliteConnection& connection, const std::string& query,
+                                                            const Json& values) {
+            return connection.select(query, values, max_bytes);
+        };
+        queue_query(request, reply, select, Turn::Queued);
     });
     on("close", [this](Request& request, const Reply& reply) { close(request, reply); });
 }
@@ -122,7 +129,7 @@ void SqlService::queue_query(const Request& request, const Reply& reply, Run run
         return;
     }
     auto job = [run, query = std::move(query), values = std::move(values)](SqliteConnection& connection) {
-        return (connection.*run)(query, values);
+        return run(connection, query, values);
     };
     if (turn == Turn::HereWhenIdle && on_request_thread()) {
         database->run_or_post(std::move(job), reply);

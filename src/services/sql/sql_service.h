@@ -2,7 +2,9 @@
 // The page's access to its SQLite databases: "load" opens one by its address (applying the
 // migrations registered for it), "execute" and "select" run statements on it, "close" closes it.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +13,7 @@
 
 #include "services/sql/database_queue.h"
 #include "services/sql/migration.h"
+#include "shell/answer_bound.h"
 #include "shell/service.h"
 
 namespace vardeko {
@@ -24,13 +27,15 @@ using SchemaAdditions = std::map<std::string, std::string>;
 
 class SqlService final : public Service {
 public:
-    explicit SqlService(MigrationRegistry migrations, SchemaAdditions additions = {});
+    // A select whose rows would take more than max_answer_bytes to hold is refused while it is read.
+    explicit SqlService(MigrationRegistry migrations, SchemaAdditions additions = {},
+                        std::size_t max_answer_bytes = kMaxAnswerBytes);
 
     void setup(Host& host) override;
     void exit() override;
 
 private:
-    using Run = Outcome (SqliteConnection::*)(const std::string& query, const Json& values);
+    using Run = std::function<Outcome(SqliteConnection&, const std::string& query, const Json& values)>;
     // Where a statement runs. The page's changes (a transaction's steps, a report's rows) are short
     // and awaited one by one, so on the thread that read them they run there while the database is
     // idle, one hand-over less for each. A read may take long: it always waits for the database's
@@ -50,6 +55,7 @@ private:
     std::mutex opening_;  // one open at a time, and none during exit; guards migrations_
     MigrationRegistry migrations_;
     const SchemaAdditions additions_;
+    const std::size_t max_answer_bytes_;
 
     mutable std::shared_mutex registry_lock_;
     std::map<std::string, std::shared_ptr<DatabaseQueue>> databases_;  // by address, as the page wrote it

@@ -14,10 +14,21 @@ constexpr const char* kForeignKeysOn = "PRAGMA foreign_keys = ON; ";
 // does too, is refused unless it names the empty text, the private temporary database that a plain
 // "VACUUM" attaches. A file name given by an expression reaches the authorizer as no text at all.
 // Nor do they reach "fts3_tokenizer", whose two-argument form takes a tokenizer's address from the
-// statement and calls through it, and whose one-argument form gives one away.
+// statement and calls through it, and whose one-argument form gives one away. Nor the pragmas that
+// name a folder or file for the whole process: SQLite would put every connection's temporary files
+// where the statement says.
+constexpr const char* kFilePragmas[] = {"temp_store_directory", "data_store_directory", "lock_proxy_file"};
+
+bool names_file(const char* pragma) {
+    for (const char* name : kFilePragmas)
+        if (sqlite3_stricmp(pragma, name) == 0) return true;
+    return false;
+}
+
 int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
     if (action == SQLITE_ATTACH) return first != nullptr && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
     if (action == SQLITE_FUNCTION) return sqlite3_stricmp(second, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
+    if (action == SQLITE_PRAGMA) return names_file(first) ? SQLITE_DENY : SQLITE_OK;
     return SQLITE_OK;
 }
 
@@ -89,10 +100,10 @@ Outcome SqliteConnection::execute(const std::string& query, const Json& values) 
     return Json::array({sqlite3_changes64(db_.get()), sqlite3_last_insert_rowid(db_.get())});
 }
 
-Outcome SqliteConnection::select(const std::string& query, const Json& values) {
+Outcome SqliteConnection::select(const std::string& query, const Json& values, std::size_t max_bytes) {
     // Written straight from SQLite's values: the host's JSON objects sort their members, a row keeps its
     // column order.
-    RowTableWriter rows;
+    RowTableWriter rows(max_bytes);
     run(query, values, [&rows](const Statement& statement) { rows.add(statement); });
     return std::move(rows).finish();
 }

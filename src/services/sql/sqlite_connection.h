@@ -2,7 +2,7 @@
 // A connection to one database file with the service's settings: foreign keys on, a 5 s busy
 // time-out, extended result codes, up to 100 query texts kept prepared, defensive mode, an
 // untrusted schema, no extension loading, and no statement that reaches another file (ATTACH,
-// VACUUM INTO) or a tokenizer's address (fts3_tokenizer).
+// VACUUM INTO, a pragma that names a folder) or a tokenizer's address (fts3_tokenizer).
 
 #include <filesystem>
 #include <memory>
@@ -36,8 +36,9 @@ public:
 
     // Runs every statement of the query; gives [rows affected, last insert id] of the connection.
     Outcome execute(const std::string& query, const Json& values);
-    // The result rows of every statement of the query.
-    Outcome select(const std::string& query, const Json& values);
+    // The result rows of every statement of the query; throws SqlFailure with the channel's text for
+    // a too large answer as soon as the rows read so far take more than max_bytes to hold.
+    Outcome select(const std::string& query, const Json& values, std::size_t max_bytes);
 
     bool in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
     // Whether the connection still runs a statement.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/answer_bound.h"
+
 namespace vardeko {
 
 namespace {
@@ -22,10 +24,6 @@ constexpr int kSendTimeoutSeconds = 10;
 // page's process a few times instead of once per default socket buffer (about 200 KB), each wake-up
 // a wait for the scheduler on a busy machine. The system caps it (net.core.wmem_max).
 constexpr int kSendBufferBytes = 4 * 1024 * 1024;
-
-// Room for the frame's own numbers beside the data.
-constexpr std::size_t kMaxAnswerData = channel::kMaxFrame - 64;
-constexpr const char* kTooLargeText = "the answer is too large for the request channel";
 
 // Drops what the socket took from the front of the parts, and the empty parts after it.
 void drop_written(std::vector<iovec>& parts, std::size_t& first, std::size_t written) {
@@ -70,9 +68,9 @@ void ChannelConnection::answer(std::uint32_t id, const Outcome& outcome) {
         data = text;
     }
     // The page would take a larger frame for a broken peer and drop the channel.
-    if (data.size() > kMaxAnswerData) {
+    if (data.size() > kMaxAnswerBytes) {
         kind = AnswerKind::Failure;
-        data = kTooLargeText;
+        data = kAnswerTooLargeText;
     }
     const auto head = channel::encode_answer_head(id, kind, data.size());
     send({part_of(head), part_of(data)});
@@ -82,8 +80,8 @@ void ChannelConnection::answer_rows(std::uint32_t id, const RowTable& rows) {
     const std::string shapes = rows.shapes_text();
     const auto head = channel::encode_rows_head(id, rows.values.size(), shapes.size(), rows.cells.size());
     const std::size_t cells_size = rows.cells.size() * sizeof rows.cells[0];
-    if (rows.values.size() + shapes.size() + cells_size > kMaxAnswerData) {
-        answer(id, Failure{kTooLargeText});
+    if (rows.values.size() + shapes.size() + cells_size > kMaxAnswerBytes) {
+        answer(id, Failure{kAnswerTooLargeText});
         return;
     }
     send({part_of(head), part_of(rows.values), part_of(shapes), part_of(rows.cells.data(), cells_size)});
@@ -91,7 +89,7 @@ void ChannelConnection::answer_rows(std::uint32_t id, const RowTable& rows) {
 
 void ChannelConnection::event(std::string_view message) {
     // An event too large for a frame cannot be told apart from a broken host: it is dropped.
-    if (message.size() > kMaxAnswerData) return;
+    if (message.size() > kMaxAnswerBytes) return;
     const auto head = channel::encode_answer_head(0, AnswerKind::Event, message.size());
     send({part_of(head), part_of(message)});
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/answer_bound.h"
 #include "support/test_host.h"
 
 namespace vardeko {
@@ -47,7 +48,7 @@ struct Journal {
                 ran.push_back(name);
                 threads.push_back(std::this_thread::get_id());
             }
-            return connection.select("SELECT 1 AS one", Json::array());
+            return connection.select("SELECT 1 AS one", Json::array(), kMaxAnswerBytes);
         };
     }
 };

@@ -37,12 +37,12 @@ struct Direct {
 
 }  // namespace
 
-SqlHost::SqlHost(const std::filesystem::path& file)
+SqlHost::SqlHost(const std::filesystem::path& file, std::size_t max_answer_bytes)
     : address_(address_of(file)),
       test_(
-          [this](AppBuilder& b) {
+          [this, max_answer_bytes](AppBuilder& b) {
               b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}},
-                                    SchemaAdditions{{address_, report_database_additions()}});
+                                    SchemaAdditions{{address_, report_database_additions()}}, max_answer_bytes);
           },
           [file](const KnownFolders& folders) { link_into_config_folder(file, folders); }) {}
 

@@ -3,9 +3,11 @@
 // outlives the host (so a test can start the program again on the same file), and a direct
 // connection to that file for what the page cannot see.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
+#include "shell/answer_bound.h"
 #include "support/test_host.h"
 
 namespace vardeko::testing {
@@ -13,8 +15,9 @@ namespace vardeko::testing {
 class SqlHost {
 public:
     // With no file, the report database at its own address, "sqlite:vardeko.db"; with one, that file
-    // by its name, linked into the host's configuration folder.
-    explicit SqlHost(const std::filesystem::path& file = {});
+    // by its name, linked into the host's configuration folder. The service's selects are bounded
+    // as the channel bounds answers, or tighter.
+    explicit SqlHost(const std::filesystem::path& file = {}, std::size_t max_answer_bytes = kMaxAnswerBytes);
 
     TestHost& test() { return test_; }
     const std::string& address() const { return address_; }

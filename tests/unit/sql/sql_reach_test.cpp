@@ -2,6 +2,9 @@
 // address the page opens nor by a statement it runs there.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <set>
 
 #include "sql_host.h"
 
@@ -48,6 +51,28 @@ TEST(SqlReach, RefusesAddressesOutsideTheConfigurationFolder) {
     EXPECT_EQ(read_file(settings), "{}");
 }
 
+// Opened as databases, the report database's journals would be made databases of their own beside it.
+TEST(SqlReach, RefusesAddressesOfADatabasesJournals) {
+    SqlHost sql;
+    sql.load();
+    const fs::path folder = sql.test().folders().app_config.value();
+    const auto listing = [&folder] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto before = listing();
+    for (const std::string name : {"vardeko.db-journal", "vardeko.db-wal", "vardeko.db-shm", "other.db-journal", "-wal"}) {
+        const std::string address = "sqlite:" + name;
+        EXPECT_EQ(sql.test().error("sql|load", {{"db", address}}),
+                  "database address must name a database, not its journal (-wal, -shm, -journal): " + address);
+        EXPECT_EQ(sql.test().error("sql|select", {{"db", address}, {"query", "SELECT 1"}, {"values", Json::array()}}),
+                  "database " + address + " not loaded");
+    }
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(sql.select("SELECT count(*) AS n FROM report_file"), Json::parse(R"([{"n": 0}])"));
+}
+
 TEST(SqlReach, RefusesStatementsThatReachAnotherFile) {
     TempDir outside;
     const fs::path other = outside / "other.db";
@@ -73,6 +98,10 @@ TEST(SqlReach, RefusesStatementsThatReachAnotherFile) {
             {"VACUUM INTO '{outside}/copy.db'", Json::array(), refused_inside},
             {"VACUUM INTO $1", Json::array({(outside / "copy.db").string()}), refused_inside},
             {"VACUUM main INTO '{outside}/copy.db'", Json::array(), refused_inside},
+            // For the whole process: every connection's temporary files would go there.
+            {"PRAGMA temp_store_directory = '{outside}'", Json::array(), refused},
+            {"PRAGMA Temp_Store_Directory", Json::array(), refused},
+            {"PRAGMA data_store_directory = '{outside}'", Json::array(), refused},
         };
         for (const auto& c : cases) {
             std::string query = c.query;
@@ -83,6 +112,7 @@ TEST(SqlReach, RefusesStatementsThatReachAnotherFile) {
                 << query;
         }
         EXPECT_FALSE(fs::exists(outside / "copy.db"));
+        EXPECT_EQ(sqlite3_temp_directory, nullptr) << "the folder of temporary files was set";
         EXPECT_EQ(sql.select("SELECT name FROM pragma_database_list ORDER BY name"),
                   Json::parse(R"([{"name": "main"}])"));
         // The database's own upkeep still runs.

@@ -1,5 +1,6 @@
 // The texts inside compressed report files: the members of a gzip file, or the XML entries of a
 // ZIP archive, each bounded as it expands.
+import { crc32 } from "./crc32";
 import { BoundedText, slicesOf, type ExpandedText } from "./expanded-text";
 import { gunzipInto } from "./gzip-members";
 import { EscapedLog } from "./escaped-log";
@@ -33,20 +34,27 @@ function slices(bytes: Uint8Array): ReadableStream<BufferSource> {
   });
 }
 
+/** An entry's text, and the CRC-32 of the bytes it was decoded from. */
+interface ExpandedEntry extends ExpandedText {
+  crc: number;
+}
+
 // A ZIP entry's extent is known from the directory, so the web view's own inflater serves it.
-async function inflateRaw(bytes: Uint8Array, limit: number, overflow: () => Error): Promise<ExpandedText> {
+async function inflateRaw(bytes: Uint8Array, limit: number, overflow: () => Error): Promise<ExpandedEntry> {
   const reader = slices(bytes).pipeThrough(new DecompressionStream("deflate-raw")).getReader();
   const text = new BoundedText(limit, overflow);
+  let crc = 0;
   try {
     for (let chunk = await reader.read(); !chunk.done; chunk = await reader.read()) {
       text.add(chunk.value);
+      crc = crc32(chunk.value, crc);
       await text.pause();
     }
   } catch (error) {
     await reader.cancel().catch(() => undefined);
     throw error;
   }
-  return text.finish();
+  return { ...text.finish(), crc };
 }
 
 export async function gunzipText(bytes: Uint8Array): Promise<string> {
@@ -55,21 +63,23 @@ export async function gunzipText(bytes: Uint8Array): Promise<string> {
   return text.finish().text;
 }
 
-// The stated size bounds the inflation, so an entry that states less than it holds stops early.
+// The stated size bounds the inflation, so an entry that states less than it holds stops early. As
+// unzip does, the entry's bytes are checked against the size and CRC-32 the directory states.
 async function entryText(entry: ZipEntry, budget: number): Promise<ExpandedText> {
   if (entry.size > budget) throw tooLarge();
   if (entry.encrypted) throw new Error("the entry is encrypted");
   const misstated = () => new Error(`the entry expands to another size than the ${entry.size} bytes it states`);
   const expanded = await expandEntry(entry, misstated);
   if (expanded.size !== entry.size) throw misstated();
+  if (expanded.crc !== entry.crc) throw new Error(`crc32 mismatch in zip entry ${entry.name}`);
   return expanded;
 }
 
-async function expandEntry(entry: ZipEntry, misstated: () => Error): Promise<ExpandedText> {
+async function expandEntry(entry: ZipEntry, misstated: () => Error): Promise<ExpandedEntry> {
   if (entry.method === DEFLATED) return inflateRaw(entry.data(), entry.size, misstated);
   if (entry.method !== STORED) throw new Error(`the entry's compression method ${entry.method} is not supported`);
   const data = entry.data();
-  return { text: new TextDecoder().decode(data), size: data.length };
+  return { text: new TextDecoder().decode(data), size: data.length, crc: crc32(data) };
 }
 
 /**

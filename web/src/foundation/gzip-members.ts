@@ -1,12 +1,21 @@
-// gzip files as gunzip reads them (RFC 1952): the members one after the other, as one text, and any
-// bytes after the last member ignored; mail gateways append such bytes. The web view's own
-// decompression stream reads one member, refuses every byte after it and does not tell where it
-// ended, so fflate's inflater reads them: it goes on from one member to the next itself.
+// gzip files as gunzip reads them (RFC 1952): the members one after the other, as one text, each
+// checked against the CRC-32 and length that its trailer states, and any bytes after the last
+// member ignored; mail gateways append such bytes. The web view's own decompression stream reads
+// one member, refuses every byte after it and does not tell where it ended, so fflate's inflater
+// reads them: it goes on from one member to the next itself. It checks no trailer, and tells where
+// a member ends only by the start of the member after it.
 import { FlateErrorCode, Gunzip, type FlateError } from "fflate";
 
+import { crc32 } from "./crc32";
 import { BoundedText, slicesOf } from "./expanded-text";
 
 const GZIP_SIGNATURE = [0x1f, 0x8b, 0x08];
+const TRAILER_BYTES = 8;
+// Pushed after the file's bytes, so that fflate tells where the file's last member ends too.
+const EMPTY_MEMBER = new Uint8Array([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0]);
+// How many bytes after a trailer fflate waits for before it tests them for the next member's header.
+const HEADER_TEST_BYTES = 4;
+const CUT_SHORT = "gzip member ends before its trailer";
 
 function startsAsGzip(bytes: Uint8Array): boolean {
   return GZIP_SIGNATURE.every((byte, at) => bytes[at] === byte);
@@ -18,17 +27,78 @@ function isAfterLastMember(error: unknown): boolean {
   return error instanceof Error && (error as FlateError).code === FlateErrorCode.InvalidHeader;
 }
 
+/** What one member has given so far, from where it begins in the file. */
+class Member {
+  crc = 0;
+  size = 0;
+  constructor(readonly start: number) {}
+
+  add(chunk: Uint8Array): void {
+    this.crc = crc32(chunk, this.crc);
+    this.size += chunk.length;
+  }
+
+  /** Throws unless the trailer that ends at `end` states what the member gave. */
+  checkTrailer(bytes: Uint8Array, end: number): void {
+    if (end > bytes.length) throw new Error(CUT_SHORT);
+    const trailer = new DataView(bytes.buffer, bytes.byteOffset + end - TRAILER_BYTES, TRAILER_BYTES);
+    if (trailer.getUint32(0, true) !== this.crc) throw new Error("crc32 mismatch in gzip member");
+    if (trailer.getUint32(4, true) !== this.size % 2 ** 32) throw new Error("length mismatch in gzip member");
+  }
+}
+
+// False when the push met bytes after the last member.
+function tryPush(gunzip: Gunzip, chunk: Uint8Array, final = false): boolean {
+  try {
+    gunzip.push(chunk, final);
+    return true;
+  } catch (error) {
+    if (!isAfterLastMember(error)) throw error;
+    return false;
+  }
+}
+
+/** Pushes the bytes in slices; resolves with where the slice begins that met bytes after the last member, if one did. */
+async function pushSlices(gunzip: Gunzip, bytes: Uint8Array, text: BoundedText): Promise<number | undefined> {
+  let at = 0;
+  for (const { slice } of slicesOf(bytes)) {
+    if (!tryPush(gunzip, slice)) return at;
+    at += slice.length;
+    text.counted(slice.length);
+    await text.pause();
+  }
+  return undefined;
+}
+
+/**
+ * Where the last member ends when bytes that are no member follow it: fflate stops at them without
+ * telling where they begin. It tests them as soon as `HEADER_TEST_BYTES` of them are there, so the
+ * member is inflated again up to where the failed push began, and the bytes from there go in one at
+ * a time: the one whose push fails is the last of those it tested.
+ */
+async function endBeforeOtherBytes(bytes: Uint8Array, member: Member, failedPush: number, text: BoundedText): Promise<number> {
+  const gunzip = new Gunzip(() => undefined);
+  const near = Math.max(member.start, failedPush);
+  await pushSlices(gunzip, bytes.subarray(member.start, near), text);
+  const rest = [...bytes.subarray(near), ...EMPTY_MEMBER];
+  for (let at = 0; at < rest.length; at++) {
+    if (!tryPush(gunzip, Uint8Array.of(rest[at]))) return near + at + 1 - HEADER_TEST_BYTES;
+  }
+  throw new Error(CUT_SHORT);
+}
+
 /** Inflates every member into `text`; throws when the bytes are no gzip file or a member is damaged. */
 export async function gunzipInto(bytes: Uint8Array, text: BoundedText): Promise<void> {
   if (!startsAsGzip(bytes)) throw new Error("not a gzip file: the gzip signature is missing");
-  const gunzip = new Gunzip((chunk) => text.add(chunk));
-  try {
-    for (const { slice, last } of slicesOf(bytes)) {
-      gunzip.push(slice, last);
-      text.counted(slice.length);
-      await text.pause();
-    }
-  } catch (error) {
-    if (!isAfterLastMember(error)) throw error;
-  }
+  let member = new Member(0);
+  const gunzip = new Gunzip((chunk) => {
+    text.add(chunk);
+    member.add(chunk);
+  });
+  gunzip.onmember = (start) => {
+    member.checkTrailer(bytes, start);
+    member = new Member(start);
+  };
+  const failedPush = (await pushSlices(gunzip, bytes, text)) ?? (tryPush(gunzip, EMPTY_MEMBER, true) ? undefined : bytes.length);
+  if (failedPush !== undefined) member.checkTrailer(bytes, await endBeforeOtherBytes(bytes, member, failedPush, text));
 }

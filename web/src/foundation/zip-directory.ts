@@ -11,6 +11,8 @@ export interface ZipEntry {
   method: number;
   /** The uncompressed size the archive states. */
   size: number;
+  /** The CRC-32 of the uncompressed bytes, as the archive states it. */
+  crc: number;
   /** The entry's stored bytes, found through its local header; throws when they lie outside the archive. */
   data(): Uint8Array;
 }
@@ -159,6 +161,7 @@ function readEntry(reader: Reader, at: number, shift: number): { entry: ZipEntry
     encrypted: (reader.u16(at + 8) & FLAG_ENCRYPTED) !== 0,
     method: reader.u16(at + 10),
     size,
+    crc: reader.u32(at + 16),
     data: () => entryData(reader, headerAt + shift, compressedSize),
   };
   return { entry, next: at + 46 + nameLength + extraLength + reader.u16(at + 32) };
