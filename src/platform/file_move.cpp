@@ -198,10 +198,9 @@ void keep_mode_and_times(const Descriptor& copy, const struct stat& status) {
 Placed move_bytes_across(Source source, const Destination& target) {
     const Descriptor from = open_beneath(source.entry.folder(), source.entry.name(), O_RDONLY | O_NONBLOCK);
     if (!from.valid()) return last_os_error();
+    if (auto refused = keep_if_regular(from)) return refused;
     // What is copied, and later removed, is the file opened, should the name have changed hands.
     if (::fstat(from.get(), &source.status) != 0) return last_os_error();
-    if (auto refused = not_regular(source.status.st_mode)) return refused;
-    if (auto error = without_nonblocking(from)) return error;
 
     std::error_code error;
     Unplaced copy(target.entry.folder(), source.entry.name(), error);

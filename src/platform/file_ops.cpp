@@ -45,7 +45,7 @@ Descriptor open_regular(const Descriptor& held, int flags, std::error_code& erro
     error = not_regular(held);
     if (error) return {};
     Descriptor opened = reopen(held, flags | O_NONBLOCK);
-    error = opened.valid() ? without_nonblocking(opened) : last_os_error();
+    error = opened.valid() ? keep_if_regular(opened) : last_os_error();
     return error ? Descriptor() : std::move(opened);
 }
 
@@ -74,9 +74,7 @@ Descriptor open_for_writing(const fs::path& given, const PathCheck& check) {
         // Without O_EXCL a name made meanwhile is opened as it is, and may be a pipe.
         Descriptor made = open_beneath(entry.folder(), entry.name(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
         if (made.valid()) {
-            std::error_code refused = not_regular(made);
-            if (!refused) refused = without_nonblocking(made);
-            if (refused) throw FileError(FileError::Stage::Open, refused);
+            if (auto refused = keep_if_regular(made)) throw FileError(FileError::Stage::Open, refused);
             return made;
         }
         if (errno != ELOOP) throw FileError(FileError::Stage::Open, errno);

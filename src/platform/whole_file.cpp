@@ -77,18 +77,17 @@ std::error_code not_regular(const Descriptor& file) {
     return not_regular(status.st_mode);
 }
 
-std::error_code without_nonblocking(const Descriptor& file) {
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return {errno, std::generic_category()};
+std::error_code keep_if_regular(const Descriptor& opened) {
+    if (auto refused = not_regular(opened)) return refused;
+    const int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return {errno, std::generic_category()};
     return {};
 }
 
 std::string read_file(const std::filesystem::path& path) {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) throw_errno(Stage::Open, errno);
-    std::error_code refused = not_regular(file);
-    if (!refused) refused = without_nonblocking(file);
-    if (refused) throw FileError(Stage::Open, refused);
+    if (auto refused = keep_if_regular(file)) throw FileError(Stage::Open, refused);
     return read_all(file);
 }
 

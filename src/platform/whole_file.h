@@ -33,9 +33,9 @@ std::string read_file(const std::filesystem::path& path);
 std::error_code not_regular(unsigned mode);
 std::error_code not_regular(const Descriptor& file);
 // Files are opened with O_NONBLOCK, so that the open itself waits for nothing: a pipe for a writer,
-// a file under another process's lease for the lease to be broken. Once it is known to be a regular
-// file, it reads and writes as usual again.
-std::error_code without_nonblocking(const Descriptor& file);
+// a file under another process's lease for the lease to be broken. What was opened so is refused
+// unless it is a regular file, which then reads and writes as usual again.
+std::error_code keep_if_regular(const Descriptor& opened);
 
 // What is left to read of an open file. Throws FileError, with EFBIG once more than `limit` bytes come.
 std::string read_all(const Descriptor& file, std::size_t limit = std::string::npos);
