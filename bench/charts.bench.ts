@@ -8,6 +8,7 @@ import { chartBoxes } from "../e2e/charts-canvas";
 import { localMidnight, prepareDomain } from "../e2e/charts-fixture";
 import { makeTempHome, startProgram } from "../e2e/harness";
 import { request } from "../e2e/page";
+import { chooseSavePath } from "../e2e/save-dialog";
 
 const RECORDS_PER_REPORT = 100;
 // The most a request of the page may carry.
@@ -149,6 +150,8 @@ async function measure(rows: number): Promise<Times & { steps: Steps }> {
     await chooseDays(driver, 30);
     await driver.wait(async () => (await times()).redrawn.length === 3, 60_000);
     const measured = await times();
+    // The page writes only a file chosen in the save dialog.
+    await chooseSavePath(driver, `${home.path}/answer.json`);
     const steps: Steps | string = await driver.executeAsyncScript(stepsScript, `${home.path}/answer.json`);
     if (typeof steps === "string") throw new Error(steps);
     return { ...measured, steps };

@@ -6,6 +6,7 @@ import { describe, expect, it } from "vitest";
 
 import { programPerSuite } from "./harness";
 import { request } from "./page";
+import { chooseSavePath } from "./save-dialog";
 
 describe("the request channel", () => {
   const suite = programPerSuite();
@@ -29,10 +30,12 @@ describe("the request channel", () => {
   });
 
   it("carries raw bytes both ways", async () => {
+    // Typed by xdotool into the save dialog, a name that begins with "ä" arrives without it.
+    await chooseSavePath(suite.driver, join(suite.home.path, "bä c.txt"));
     const answer = await suite.driver.executeAsyncScript(`
       const [folder, done] = arguments;
       const send = window.__VARDEKO_INVOKE__;
-      const path = folder + "/ä b.txt";
+      const path = folder + "/bä c.txt";
       const headers = JSON.stringify({ path: encodeURIComponent(path), options: "{}" });
       send("fs|write_text_file", "{}", headers, new Uint8Array([0xc3, 0xa4, 0x00, 0xff]))
         .then(() => send("fs|read_file", JSON.stringify({ path })))
@@ -55,6 +58,7 @@ describe("the request channel", () => {
 
   // Answers of many megabytes arrive in many reads of the socket; a small answer sent beside them still comes.
   it("carries large answers whole beside small ones", async () => {
+    await chooseSavePath(suite.driver, join(suite.home.path, "large.bin"));
     const answer = await suite.driver.executeAsyncScript(`
       const [folder, rows, done] = arguments;
       const send = window.__VARDEKO_INVOKE__;
@@ -216,6 +220,7 @@ describe("the request channel", () => {
   // The largest file the page writes, a CSV export of 100,000 lines, is about 15 MB.
   it("carries a 20 MB text file to the disk", async () => {
     const path = join(suite.home.path, "export.csv");
+    await chooseSavePath(suite.driver, path);
     const answer = await suite.driver.executeAsyncScript(`
       const [path, done] = arguments;
       const body = new TextEncoder().encode("a;b;c;d\\n".repeat(2500000));

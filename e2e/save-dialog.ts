@@ -1,5 +1,8 @@
 // The native file choosers as a person uses them: a path typed into one, then Return, or Escape to cancel.
+import type { WebDriver } from "selenium-webdriver";
+
 import { eventually, focusWindowNamed, run, typeKeys } from "./desktop";
+import { request } from "./page";
 
 const SAVE_DIALOG = "Save As";
 const FOLDER_DIALOG = "Select Folder";
@@ -24,6 +27,14 @@ export async function saveAs(typed: string): Promise<void> {
   await focusWindowNamed(SAVE_DIALOG);
   await typeKeys({ text: typed });
   await pressUntilClosed(SAVE_DIALOG, "Return");
+}
+
+/** Has the page ask for the save dialog and chooses the path in it: the page may then write that file. */
+export async function chooseSavePath(driver: WebDriver, path: string): Promise<void> {
+  const answer = request(driver, "dialog|save", { options: {} });
+  await saveAs(path);
+  const chosen = await answer;
+  if (chosen[0] !== path) throw new Error(`the save dialog answered ${JSON.stringify(chosen)} for ${path}`);
 }
 
 /** Waits for the folder dialog and types the folder into its location field, which it then shows. */

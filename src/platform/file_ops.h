@@ -27,17 +27,12 @@ bool path_exists(const std::filesystem::path& path, const PathCheck& check);
 
 // The file's bytes. Throws FileError, with EFBIG for a file of more than `limit` bytes, before it is read
 // when its size says so (a growing file or one of the system's, which tells no size, on the way).
+// What is no regular file is refused before it is opened (see not_regular), and the open waits for nothing.
 std::string read_whole_file(const std::filesystem::path& path, const PathCheck& check, std::size_t limit);
 
 // Creates the file or empties it, then writes exactly `contents`; through a link, its target is
-// written (and made, for a link that leads nowhere). Throws FileError.
+// written (and made, for a link that leads nowhere). Only a regular file is written. Throws FileError.
 void write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check);
-
-// One rename of the system: moves the entry itself (a link, not what it leads to), replaces an
-// existing file at the target, fails across file systems. Both paths are checked, `from` first.
-std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to,
-                            const PathCheck& check);
-std::error_code make_directory(const std::filesystem::path& path, bool with_parents, const PathCheck& check);
 
 struct FolderEntry {
     std::string name;  // as the system gives it, not necessarily UTF-8
@@ -52,7 +47,8 @@ struct FolderEntry {
 std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const std::filesystem::path& path,
                                                                     const PathCheck& check);
 
-// Reads a file one line at a time; a line ends at "\n", which is not part of it, nor a "\r" before it.
+// Reads a regular file one line at a time, opened as read_whole_file opens it; a line ends at "\n",
+// which is not part of it, nor a "\r" before it.
 class LineReader {
 public:
     // Nothing when the file cannot be opened; `error` then tells why.

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string>
+
+#include "platform/file_refusal.h"
 
 namespace vardeko {
 
@@ -62,9 +65,29 @@ void write_all_and_close(Descriptor file, std::string_view contents) {
     if (::close(file.release()) != 0) throw_errno(Stage::Transfer, errno);
 }
 
+std::error_code not_regular(unsigned mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return {EISDIR, std::generic_category()};
+    return FileRefusal::NotRegularFile;
+}
+
+std::error_code not_regular(const Descriptor& file) {
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return {errno, std::generic_category()};
+    return not_regular(status.st_mode);
+}
+
+std::error_code keep_if_regular(const Descriptor& opened) {
+    if (auto refused = not_regular(opened)) return refused;
+    const int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
 std::string read_file(const std::filesystem::path& path) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) throw_errno(Stage::Open, errno);
+    if (auto refused = keep_if_regular(file)) throw FileError(Stage::Open, refused);
     return read_all(file);
 }
 

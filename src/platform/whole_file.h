@@ -15,15 +15,27 @@ namespace vardeko {
 class FileError : public std::system_error {
 public:
     enum class Stage { Open, Transfer };
-    FileError(Stage stage, int error) : std::system_error(error, std::generic_category()), stage_(stage) {}
+    FileError(Stage stage, int error) : FileError(stage, std::error_code(error, std::generic_category())) {}
+    FileError(Stage stage, std::error_code error) : std::system_error(error), stage_(stage) {}
     Stage stage() const { return stage_; }
 
 private:
     Stage stage_;
 };
 
-// The file's bytes. Throws FileError.
+// The file's bytes. Throws FileError, with FileRefusal::NotRegularFile or EISDIR for what is no
+// regular file.
 std::string read_file(const std::filesystem::path& path);
+
+// Why a file of this kind (its st_mode) is not read or written whole: EISDIR for a folder,
+// FileRefusal::NotRegularFile for a pipe, device or socket, whose reads could wait for ever; nothing
+// for a regular file.
+std::error_code not_regular(unsigned mode);
+std::error_code not_regular(const Descriptor& file);
+// Files are opened with O_NONBLOCK, so that the open itself waits for nothing: a pipe for a writer,
+// a file under another process's lease for the lease to be broken. What was opened so is refused
+// unless it is a regular file, which then reads and writes as usual again.
+std::error_code keep_if_regular(const Descriptor& opened);
 
 // What is left to read of an open file. Throws FileError, with EFBIG once more than `limit` bytes come.
 std::string read_all(const Descriptor& file, std::size_t limit = std::string::npos);

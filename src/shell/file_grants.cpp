@@ -12,6 +12,12 @@ void FileGrants::allow_folder(const fs::path& folder, bool recursive) {
 
 void FileGrants::deny_file(const fs::path& path) { add_file(GrantKind::Denied, path); }
 
+void FileGrants::allow_writing(const fs::path& path) {
+    const auto forms = PathRules::forms_of(normal_path(path));
+    std::lock_guard guard(allowed_lock_);
+    writable_.add(forms, Reach::Exact);
+}
+
 void FileGrants::deny_folder(const fs::path& folder, bool recursive) {
     add_folder(GrantKind::Denied, folder, recursive);
 }
@@ -51,6 +57,11 @@ bool FileGrants::denies(const std::string& path) const {
 bool FileGrants::protects(const std::string& path) const {
     std::lock_guard guard(denied_lock_);
     return protected_.covers(path);
+}
+
+bool FileGrants::lets_write(const std::string& path) const {
+    std::lock_guard guard(allowed_lock_);
+    return writable_.covers(path);
 }
 
 std::vector<std::string> FileGrants::allowed() const {

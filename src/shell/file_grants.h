@@ -25,6 +25,9 @@ public:
     // Grants the folder itself and everything below it (recursive) or its direct entries.
     void allow_folder(const std::filesystem::path& folder, bool recursive);
     void deny_file(const std::filesystem::path& path);
+    // Lets the page write exactly this file, in this run only: the grant is not among the stored
+    // ones, and no listener hears of it. The save dialog gives it for the path the user chose.
+    void allow_writing(const std::filesystem::path& path);
     void deny_folder(const std::filesystem::path& folder, bool recursive);
 
     // Keeps the file out of every change a file request can make (writing, creating, moving,
@@ -40,6 +43,7 @@ public:
     bool allows(const std::string& path) const;
     bool denies(const std::string& path) const;
     bool protects(const std::string& path) const;
+    bool lets_write(const std::string& path) const;
 
     // The stored form of the grants, in the order they were made, each text once: a file is its
     // path; a folder is its path and, beside it, its path with "**" (recursive) or "*" appended.
@@ -70,6 +74,7 @@ private:
     mutable std::mutex listeners_lock_;
     Grants allowed_;
     Grants denied_;
+    PathRules writable_;  // under the allowed lock
     PathRules protected_;  // under the denied lock
     std::vector<Listener> listeners_;
 };

@@ -97,7 +97,10 @@ DialogService::DialogService() : Service("dialog") {
         SaveDialog dialog{filters_of(args), args.value("canCreateDirectories", false)};
         host_->dialogs().pick_save_path(request.caller.window, dialog,
                                         [host = host_, reply](std::optional<std::string> path) {
-                                            if (path) host->file_grants().allow_file(*path);
+                                            if (path) {
+                                                host->file_grants().allow_writing(*path);
+                                                host->file_grants().allow_file(*path);
+                                            }
                                             reply.ok(path_or_null(path));
                                         });
     });

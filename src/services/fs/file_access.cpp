@@ -27,7 +27,7 @@ FileAccess::FileAccess(const PermissionSet& permissions, const std::string& serv
 
 bool FileAccess::allows(const std::string& checked, const std::vector<const RequestGrant*>& request_grants,
                         FileUse use) const {
-    if (use == FileUse::Change && grants_.protects(checked)) return false;
+    if (use != FileUse::Read && grants_.protects(checked)) return false;
     std::vector<const FileScope*> scopes{&service_scope_};
     for (const RequestGrant* grant : request_grants)
         if (grant->scope)
@@ -36,6 +36,7 @@ bool FileAccess::allows(const std::string& checked, const std::vector<const Requ
     if (grants_.denies(checked)) return false;
     for (const FileScope* scope : scopes)
         if (scope->denies(checked)) return false;
+    if (use == FileUse::Write) return grants_.lets_write(checked);
     if (grants_.allows(checked)) return true;
     for (const FileScope* scope : scopes)
         if (scope->allows(checked)) return true;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_move.h"
 #include "platform/file_ops.h"
 #include "platform/os_error.h"
 #include "platform/whole_file.h"
@@ -73,21 +74,17 @@ Json read_text(const RequestedPath& target) {
     return text;
 }
 
+// The answer is the path the file now has, which differs from the one asked for when that name was
+// taken.
 Json rename_file(const RequestedPath& source, const RequestedPath& target) {
     const fs::path& from = source.path;
     const fs::path& to = target.path;
     // Both paths carry the same check, made for the same request.
-    if (auto error = rename_path(from, to, source.check))
+    const MoveOutcome moved = move_file(from, to, source.check);
+    if (auto* error = std::get_if<std::error_code>(&moved))
         throw std::runtime_error("failed to rename old path: " + from.string() + " to new path: " + to.string() +
-                                 error_suffix(error));
-    return nullptr;
-}
-
-Json create_folder(const RequestedPath& target, const Json& options) {
-    const bool recursive = options.is_object() && options.value("recursive", false);
-    if (auto error = make_directory(target.path, recursive, target.check))
-        throw std::runtime_error("failed to create directory at path: " + target.path.string() + error_suffix(error));
-    return nullptr;
+                                 error_suffix(*error));
+    return std::get<fs::path>(moved).string();
 }
 
 // The text write's path travels URI-encoded in a header, beside the raw body.
@@ -142,12 +139,9 @@ FsService::FsService() : Service("fs") {
         return read_text(requested(request, "path"));
     });
     on_worker("rename", [this](const Request& request) -> Outcome {
-        return rename_file(requested(request, "oldPath", FileUse::Change), requested(request, "newPath", FileUse::Change));
+        return rename_file(requested(request, "oldPath", FileUse::Move), requested(request, "newPath", FileUse::Move));
     });
     on_worker("write_text_file", [this](const Request& request) { return write_text_file(request); });
-    on_worker("mkdir", [this](const Request& request) -> Outcome {
-        return create_folder(requested(request, "path", FileUse::Change), options_of(request.args));
-    });
     on_worker("read_text_file_lines", [this](const Request& request) -> Outcome {
         const RequestedPath target = requested(request, "path");
         return Json(line_readers_.open(target.path, target.check));
@@ -163,6 +157,9 @@ void FsService::setup(Host& host) {
     // The program's log lies inside the application data folder that the page may change; a log
     // moved aside or replaced by the page would hide what happened.
     if (const auto& logs = host.folders().app_log) host.file_grants().protect_folder(*logs);
+    // The program's own folder is read for its language files, and never changed by the page: a
+    // file put there could be taken for part of the program.
+    if (const auto& resource = host.folders().resource) host.file_grants().protect_folder(*resource);
     line_readers_.attach(host.resources());
 }
 
@@ -184,7 +181,7 @@ RequestedPath FsService::requested(const Request& request, const char* name, Fil
 
 Outcome FsService::write_text_file(const Request& request) const {
     const RequestedPath target =
-        resolve_file_path(header_path(request), header_options(request), request, *access_, FileUse::Change);
+        resolve_file_path(header_path(request), header_options(request), request, *access_, FileUse::Write);
     const fs::path& path = target.path;
     const Bytes bytes = body_bytes(request);
     try {

@@ -65,7 +65,8 @@ TEST(FileRace, SwappedFoldersNeverLeadARequestOutsideTheScopes) {
         const std::string where = root == outside.path() ? "outside" : "inside";
         write_file(root / "secret.txt", where + "\nsecond line");
         write_file(root / "listed" / (where + ".xml"), where);
-        write_file(root / "moving.txt", where);
+        write_file(root / "here" / "moving.txt", where);
+        fs::create_directories(root / "there");
     }
     // As "~/.wine/dosdevices/z:" leads to "/" in many homes.
     fs::create_directories(home / "devices");
@@ -73,6 +74,8 @@ TEST(FileRace, SwappedFoldersNeverLeadARequestOutsideTheScopes) {
     const auto before = files_below(outside.path());
 
     const fs::path z = home / "own" / "z";
+    // Chosen while the page's own folder is in place.
+    choose_save_path(test, z / "written.txt");
     const auto args = [](const fs::path& path) { return Json{{"path", path.string()}}; };
     const auto rename_args = [](const fs::path& from, const fs::path& to) {
         return Json{{"oldPath", from.string()}, {"newPath", to.string()}};
@@ -114,9 +117,8 @@ TEST(FileRace, SwappedFoldersNeverLeadARequestOutsideTheScopes) {
             }
 
             test.call(text_write(z / "written.txt", "written"));
-            test.call("fs|rename", rename_args(z / "moving.txt", z / "moved.txt"));
-            test.call("fs|rename", rename_args(z / "moved.txt", z / "moving.txt"));
-            test.call("fs|mkdir", args(z / "made"));
+            test.call("fs|rename", rename_args(z / "here" / "moving.txt", z / "there" / "moving.txt"));
+            test.call("fs|rename", rename_args(z / "there" / "moving.txt", z / "here" / "moving.txt"));
         }
         EXPECT_GT(swapper.swaps(), 0);
     }

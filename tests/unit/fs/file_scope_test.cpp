@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/located_path.h"
 #include "services/fs/file_scope.h"
@@ -96,12 +97,42 @@ TEST_F(FileScopes, AFolderWithBracketsIsGrantedExactly) {
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "a.xml")), "home");
 }
 
-TEST_F(FileScopes, AGrantedSavePathDoesNotOpenItsNeighbour) {
-    test.host().file_grants().allow_file(outside / "export.csv");
+// A write reaches only the file the person chose in the save dialog: no fixed scope, no other grant.
+TEST_F(FileScopes, OnlyThePathChosenInTheSaveDialogIsWritten) {
+    choose_save_path(test, outside / "export.csv");
     EXPECT_TRUE(std::holds_alternative<Json>(test.call(text_write(outside / "export.csv", "x"))));
     EXPECT_EQ(read_file(outside / "export.csv"), "x");
-    EXPECT_EQ(failure_of(test.call(text_write(outside / "other.csv", "x"))), forbidden(outside / "other.csv"));
+
+    pick_folder(outside / "picked");
+    fs::create_directories(outside / "picked");
+    test.host().file_grants().allow_file(outside / "dropped.csv");
+    write_file(home / "Reports" / "a.xml", "a");
+    for (const auto& path : {outside / "other.csv", outside / "picked" / "a.csv", outside / "dropped.csv",
+                             home / "Reports" / "a.xml", home / "new.csv", *test.folders().app_data / "a.csv"}) {
+        EXPECT_EQ(failure_of(test.call(text_write(path, "x"))), forbidden(path));
+    }
     EXPECT_FALSE(fs::exists(outside / "other.csv"));
+    EXPECT_EQ(read_file(home / "Reports" / "a.xml"), "a");
+}
+
+// Language files are read from the program's own folder, and nothing there is written or moved.
+TEST_F(FileScopes, TheProgramsOwnFolderIsReadAndNeverChanged) {
+    const fs::path resource = *test.folders().resource;
+    const fs::path mine = resource / ("vardeko-test-" + std::to_string(::getpid()) + ".json");
+    write_file(mine, "{}");
+    write_file(home / "Reports" / mine.filename().string(), "decoy");
+    choose_save_path(test, mine);
+    const auto rename = [&](const fs::path& from, const fs::path& to) {
+        return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
+    };
+
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(mine)), "{}");
+    EXPECT_EQ(failure_of(test.call(text_write(mine, "x"))), forbidden(mine));
+    EXPECT_EQ(rename(home / "Reports" / mine.filename().string(), mine), forbidden(mine));
+    EXPECT_EQ(rename(mine, home / mine.filename().string()), forbidden(mine));
+    EXPECT_EQ(rename(resource, home / resource.filename().string()), forbidden(resource));
+    EXPECT_EQ(read_file(mine), "{}");
+    fs::remove(mine);
 }
 
 TEST_F(FileScopes, ARenameIntoAnUngrantedFolderFailsAndKeepsTheFile) {
@@ -176,11 +207,12 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
     fs::create_symlink(home / "Reports" / "a.xml", home / "Reports" / "to-inside");
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "to-inside")), "a");
 
-    // A rename moves or replaces the link itself, never what it leads to.
-    const auto moved = home / "Reports" / "moved";
-    test.ok("fs|rename", {{"oldPath", (home / "Reports" / "to-file").string()}, {"newPath", moved.string()}});
-    test.ok("fs|rename", {{"oldPath", (home / "Reports" / "a.xml").string()}, {"newPath", moved.string()}});
-    EXPECT_EQ(read_file(moved), "a");
+    // A rename moves the link itself, never what it leads to.
+    fs::create_directories(home / "Moved");
+    const auto moved = home / "Moved" / "to-file";
+    EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (home / "Reports" / "to-file").string()}, {"newPath", moved.string()}}),
+              moved.string());
+    EXPECT_TRUE(fs::is_symlink(moved));
     EXPECT_EQ(read_file(outside / "secret.txt"), "s");
 }
 

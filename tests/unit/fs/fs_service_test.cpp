@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/un.h>
 
-#include <cstdlib>
+#include <cstring>
+
+#include "platform/descriptor.h"
 
 #include "unit/fs/fs_test_support.h"
 
@@ -86,13 +90,40 @@ TEST_F(FileService, ReadsBytesAsARawAnswer) {
 
 TEST_F(FileService, ReadFailuresCarryTheSystemsMessage) {
     fs::create_directories(reports);
-    for (const char* name : {"fs|read_text_file", "fs|read_file"}) {
+    for (const char* name : {"fs|read_text_file", "fs|read_file", "fs|read_text_file_lines"}) {
+        SCOPED_TRACE(name);
         EXPECT_EQ(failure_of(test.call(name, path_args(reports / "missing.xml"))),
                   "failed to open file at path: " + (reports / "missing.xml").string() + " with error: " + kNotFound);
         EXPECT_EQ(failure_of(test.call(name, path_args(reports))),
-                  "failed to read file as text at path: " + reports.string() +
-                      " with error: Is a directory (os error 21)");
+                  "failed to open file at path: " + reports.string() + " with error: Is a directory (os error 21)");
     }
+}
+
+// Opening a pipe for reading waits for a writer, and reading it for data; a socket cannot be read as
+// a file at all. Each is refused before it is opened.
+TEST_F(FileService, ReadsRefuseAtOnceWhatIsNoRegularFile) {
+    fs::create_directories(reports);
+    const fs::path fifo = reports / "a.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path socket = reports / "b.xml";
+    const Descriptor listening(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(fifo, reports / "link.xml");
+
+    for (const fs::path& path : {fifo, socket, reports / "link.xml"}) {
+        for (const char* name : {"fs|read_text_file", "fs|read_file", "fs|read_text_file_lines"}) {
+            SCOPED_TRACE(path.string() + " " + name);
+            // The test host waits for an answer only so long: a read that waits fails here.
+            EXPECT_EQ(failure_of(test.call(name, path_args(path))),
+                      "failed to open file at path: " + path.string() + " with error: not a regular file");
+        }
+    }
+    // Should a read have waited after all, a writer lets it end, so that the host can end too.
+    const Descriptor writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
 }
 
 TEST_F(FileService, ReadsAFileWholeOnlyUpToItsBound) {
@@ -112,43 +143,81 @@ TEST_F(FileService, ReadsAFileWholeOnlyUpToItsBound) {
     EXPECT_EQ(std::get<Bytes>(test.call("fs|read_file", path_args(reports / "at.xml"))).size(), kBound);
 }
 
-TEST_F(FileService, RenameReplacesAnExistingTargetAndFailsWithoutTheTargetsFolder) {
-    write_file(reports / "a.xml", "new");
-    write_file(home / "Processed" / "a.xml", "old");
-    test.ok("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", (home / "Processed/a.xml").string()}});
-    EXPECT_FALSE(fs::exists(reports / "a.xml"));
-    EXPECT_EQ(read_file(home / "Processed" / "a.xml"), "new");
-
-    write_file(reports / "b.xml", "b");
-    const auto target = home / "missing" / "b.xml";
-    EXPECT_EQ(test.error("fs|rename", {{"oldPath", (reports / "b.xml").string()}, {"newPath", target.string()}}),
-              "failed to rename old path: " + (reports / "b.xml").string() + " to new path: " + target.string() +
-                  " with error: " + kNotFound);
-    EXPECT_TRUE(fs::exists(reports / "b.xml"));
+TEST_F(FileService, RenameKeepsTheFileAlreadyThereAndAnswersTheNameTheMovedOneGot) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> taken;
+        std::string moved_to;
+    };
+    const Case cases[] = {
+        {"a.xml.gz", {"a.xml.gz"}, "a (1).xml.gz"},
+        {"google.com!x.org!17!18.xml", {"google.com!x.org!17!18.xml"}, "google.com!x.org!17!18 (1).xml"},
+        {"report", {"report", "report (1)"}, "report (2)"},
+        {"b.xml", {}, "b.xml"},
+    };
+    const fs::path processed = home / "Processed";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(reports / c.name, "new");
+        for (const auto& name : c.taken) write_file(processed / name, "old " + name);
+        EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (reports / c.name).string()}, {"newPath", (processed / c.name).string()}}),
+                  (processed / c.moved_to).string());
+        EXPECT_FALSE(fs::exists(reports / c.name));
+        EXPECT_EQ(read_file(processed / c.moved_to), "new");
+        for (const auto& name : c.taken) EXPECT_EQ(read_file(processed / name), "old " + name);
+    }
 }
 
-TEST_F(FileService, RenameAcrossFileSystemsFailsAndLeavesTheSource) {
-    std::string pattern = "/dev/shm/vardeko-test-XXXXXX";
-    if (::access("/dev/shm", W_OK) != 0 || mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no /dev/shm";
-    const fs::path other = pattern;
-    struct stat a {}, b {};
-    ::stat(home.c_str(), &a);
-    ::stat(other.c_str(), &b);
-    if (a.st_dev == b.st_dev) {
-        fs::remove_all(other);
-        GTEST_SKIP() << "/dev/shm is on the same file system";
-    }
-    test.host().file_grants().allow_folder(other, true);
+TEST_F(FileService, RenameGivesUpOnceTheNumberedNamesRunOut) {
+    write_file(reports / "a.xml", "new");
+    const fs::path processed = home / "Processed";
+    write_file(processed / "a.xml", "old");
+    for (int number = 1; number <= 1000; ++number) write_file(processed / ("a (" + std::to_string(number) + ").xml"), "");
+    const auto target = processed / "a.xml";
+    EXPECT_EQ(test.error("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", target.string()}}),
+              "failed to rename old path: " + (reports / "a.xml").string() + " to new path: " + target.string() +
+                  " with error: the name is taken, and so is every numbered form of it tried");
+    EXPECT_EQ(read_file(reports / "a.xml"), "new");
+    EXPECT_EQ(read_file(target), "old");
+}
+
+// The page moves report files into processed folders and nothing else: no new name, no folder.
+TEST_F(FileService, RenameOnlyMovesAFileIntoAnotherFolderUnderItsOwnName) {
     write_file(reports / "a.xml", "a");
-    const auto outcome = test.call("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", (other / "a.xml").string()}});
-    EXPECT_EQ(failure_of(outcome), "failed to rename old path: " + (reports / "a.xml").string() + " to new path: " +
-                                       (other / "a.xml").string() + " with error: Invalid cross-device link (os error 18)");
-    EXPECT_TRUE(fs::exists(reports / "a.xml"));
-    fs::remove_all(other);
+    write_file(reports / "sub" / "inner.xml", "");
+    ASSERT_EQ(::mkfifo((reports / "pipe.xml").c_str(), 0600), 0);
+    fs::create_directories(home / "Processed");
+    const std::string must_stay = "a file moves only into another folder, and keeps its name";
+    struct Case {
+        fs::path from;
+        fs::path to;
+        std::string error;
+    };
+    const Case cases[] = {
+        {reports / "a.xml", home / "Processed" / "b.xml", must_stay},
+        {reports / "a.xml", reports / "a.xml", must_stay},
+        {reports / "a.xml", home / "Reports" / "." / "a.xml", must_stay},
+        {reports / "a.xml", home / "Processed/", must_stay},
+        {reports / "sub", home / "Processed" / "sub", "Is a directory (os error 21)"},
+        {reports / "pipe.xml", home / "Processed" / "pipe.xml", "not a regular file"},
+        {reports / "a.xml", home / "missing" / "a.xml", kNotFound},
+        {reports / "gone.xml", home / "Processed" / "gone.xml", kNotFound},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test.error("fs|rename", {{"oldPath", c.from.string()}, {"newPath", c.to.string()}}),
+                  "failed to rename old path: " + c.from.string() + " to new path: " + c.to.string() +
+                      " with error: " + c.error)
+            << c.to;
+    }
+    EXPECT_EQ(read_file(reports / "a.xml"), "a");
+    EXPECT_TRUE(fs::exists(reports / "sub" / "inner.xml"));
+    EXPECT_TRUE(fs::is_empty(home / "Processed"));
 }
 
 TEST_F(FileService, WritesExactlyTheBodysBytes) {
     write_file(home / "out.csv", "a much longer old content");
+    choose_save_path(test, home / "out.csv");
+    choose_save_path(test, home / "numbers.csv");
     ASSERT_TRUE(std::holds_alternative<Json>(test.call(text_write(home / "out.csv", "\xef\xbb\xbfx;y"))));
     EXPECT_EQ(read_file(home / "out.csv"), "\xef\xbb\xbfx;y");
 
@@ -170,6 +239,8 @@ TEST_F(FileService, TextWriteFailures) {
     no_body.body.reset();
     Request bad_options = text_write(home / "out.csv", "x");
     bad_options.headers["options"] = "not json";
+    choose_save_path(test, in_missing_folder);
+    choose_save_path(test, home / "out.csv");
 
     EXPECT_EQ(failure_of(test.call(text_write(in_missing_folder, "x"))),
               "failed to open file at path: " + in_missing_folder.string() + " with error: " + kNotFound);
@@ -182,12 +253,7 @@ TEST_F(FileService, TextWriteFailures) {
     EXPECT_EQ(read_file(home / "out.csv"), "x");
 }
 
-TEST_F(FileService, CreatesFoldersAndReadsLinesOneByOne) {
-    test.ok("fs|mkdir", {{"path", (reports / "2024" / "06").string()}, {"options", {{"recursive", true}}}});
-    EXPECT_TRUE(fs::is_directory(reports / "2024" / "06"));
-    EXPECT_EQ(test.error("fs|mkdir", path_args(home / "a" / "b")),
-              "failed to create directory at path: " + (home / "a" / "b").string() + " with error: " + kNotFound);
-
+TEST_F(FileService, ReadsLinesOneByOne) {
     write_file(reports / "lines.txt", "first\r\nsecond\nlast");
     const auto rid = test.ok("fs|read_text_file_lines", path_args(reports / "lines.txt"));
     std::vector<Json> lines;

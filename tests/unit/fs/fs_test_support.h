@@ -1,12 +1,13 @@
 #pragma once
-// A test host with the file service and the scope persistence as the program registers them, and the
-// shell's own services.
+// A test host with the file service, the scope persistence and the dialogs as the program registers
+// them, and the shell's own services.
 
 #include <glib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
 #include "services/persisted_scope/persisted_scope_service.h"
 #include "services/shell_services.h"
@@ -15,6 +16,7 @@
 namespace vardeko::testing {
 
 inline void register_file_services(AppBuilder& builder) {
+    builder.service<DialogService>();
     builder.service<FsService>();
     builder.service<PersistedScopeService>();
     add_shell_services(builder);
@@ -30,6 +32,12 @@ inline Request text_write(const std::filesystem::path& path, const std::string& 
     request.body = Bytes(text.begin(), text.end());
     request.caller = main_page();
     return request;
+}
+
+// The person chooses the path in the save dialog, which is what lets the page write it.
+inline void choose_save_path(TestHost& test, const std::filesystem::path& path) {
+    test.dialogs().script_save_path(path.string());
+    test.ok("dialog|save", {{"options", Json::object()}});
 }
 
 inline std::string failure_of(const Outcome& outcome) {

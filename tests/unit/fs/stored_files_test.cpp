@@ -33,6 +33,11 @@ TEST(StoredFiles, NoFileRequestChangesTheOpenDatabaseOrTheSettingsFile) {
         return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
     };
 
+    // Not even a choice in the save dialog lets the page write them.
+    for (const char* name : {"vardeko.db", "vardeko.db-wal", "vardeko.db-shm", "vardeko.db-journal"})
+        choose_save_path(test, config / name);
+    choose_save_path(test, settings);
+    choose_save_path(test, config / "notes.txt");
     for (const char* name : {"vardeko.db", "vardeko.db-wal", "vardeko.db-shm", "vardeko.db-journal"}) {
         EXPECT_EQ(failure_of(test.call(text_write(config / name, "x"))), forbidden(config / name)) << name;
         EXPECT_EQ(rename(test.home() / "decoy", config / name), forbidden(config / name)) << name;
@@ -61,7 +66,10 @@ TEST(StoredFiles, NoFileRequestChangesTheLogFolderOrWhatLiesInIt) {
     const auto rename = [&](const fs::path& from, const fs::path& to) {
         return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
     };
-    const auto write = [&](const fs::path& path) { return failure_of(test.call(text_write(path, "x"))); };
+    const auto write = [&](const fs::path& path) {
+        choose_save_path(test, path);
+        return failure_of(test.call(text_write(path, "x")));
+    };
 
     const std::pair<std::string, fs::path> refused[] = {
         {rename(logs, home / "logs-aside"), logs},
@@ -71,7 +79,6 @@ TEST(StoredFiles, NoFileRequestChangesTheLogFolderOrWhatLiesInIt) {
         {rename(home / "decoy", logs / "vardeko_2026-12-16_10-00-00.log"), logs / "vardeko_2026-12-16_10-00-00.log"},
         {write(logs / "vardeko.log"), logs / "vardeko.log"},
         {write(logs / "new.log"), logs / "new.log"},
-        {test.error("fs|mkdir", {{"path", (logs / "sub").string()}}), logs / "sub"},
     };
     for (const auto& [failure, path] : refused) EXPECT_EQ(failure, forbidden(path));
     EXPECT_EQ(fs::directory_iterator(logs)->path(), logs / "vardeko.log");
@@ -79,7 +86,7 @@ TEST(StoredFiles, NoFileRequestChangesTheLogFolderOrWhatLiesInIt) {
 
     // Reading the log, and changing what lies beside its folder, stays allowed.
     EXPECT_EQ(test.ok("fs|read_text_file", {{"path", (logs / "vardeko.log").string()}}), "a line\n");
-    test.ok("fs|rename", {{"oldPath", (home / "decoy").string()}, {"newPath", (logs.parent_path() / "kept").string()}});
+    test.ok("fs|rename", {{"oldPath", (home / "decoy").string()}, {"newPath", (logs.parent_path() / "decoy").string()}});
 }
 
 }  // namespace

@@ -147,18 +147,38 @@ TEST(PersistedScope, NoFileRequestMovesOrReplacesTheScopeFileOrAFolderHoldingIt)
     }
     EXPECT_EQ(rename(test.home() / "decoy.bin", scope_file), forbidden(scope_file));
     EXPECT_EQ(rename(test.home() / "decoy", app_data), forbidden(app_data));
+    // Not even a save dialog's grant (its write half, which changes no stored grant) opens the scope file.
+    test.host().file_grants().allow_writing(scope_file);
     EXPECT_EQ(failure_of(test.call(text_write(scope_file, open_everything))), forbidden(scope_file));
-    EXPECT_EQ(test.error("fs|mkdir", {{"path", app_data.string()}}), forbidden(app_data));
 
     // What lies beside the scope file stays the page's to change.
+    test.host().file_grants().allow_writing(app_data / "notes.txt");
     EXPECT_TRUE(std::holds_alternative<Json>(test.call(text_write(app_data / "notes.txt", "n"))));
-    test.ok("fs|rename", {{"oldPath", (app_data / "notes.txt").string()}, {"newPath", (app_data / "kept.txt").string()}});
+    fs::create_directories(app_data / "kept");
+    test.ok("fs|rename", {{"oldPath", (app_data / "notes.txt").string()}, {"newPath", (app_data / "kept" / "notes.txt").string()}});
     EXPECT_EQ(test.ok("fs|read_dir", {{"path", app_data.string()}}).size(), 2u);
 
     EXPECT_EQ(read_file(scope_file), before);
     TestHost restarted = host_with_scope_file(read_file(scope_file));
     EXPECT_EQ(restarted.ok("fs|read_text_file", {{"path", (outside / "Reports" / "a.xml").string()}}), "a");
     EXPECT_EQ(restarted.error("fs|exists", {{"path", outside.path().string()}}), forbidden(outside.path()));
+}
+
+// The save dialog's choice is kept for reading; writing it again needs a new choice.
+TEST(PersistedScope, ASavePathChosenInAnEarlierRunIsReadButNotWritten) {
+    TempDir outside;
+    const fs::path chosen = outside / "export.csv";
+    std::string stored;
+    {
+        TestHost first(register_file_services);
+        choose_save_path(first, chosen);
+        EXPECT_TRUE(std::holds_alternative<Json>(first.call(text_write(chosen, "x"))));
+        stored = read_file(scope_file_of(first.folders()));
+    }
+    TestHost restarted = host_with_scope_file(stored);
+    EXPECT_EQ(restarted.ok("fs|read_text_file", {{"path", chosen.string()}}), "x");
+    EXPECT_EQ(failure_of(restarted.call(text_write(chosen, "y"))), forbidden(chosen));
+    EXPECT_EQ(read_file(chosen), "x");
 }
 
 // A replacement is written as the hidden file name with a dot before it and six letters or digits after.

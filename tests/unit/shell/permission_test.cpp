@@ -36,6 +36,7 @@ TEST(PermissionSet, RefusesWhatIsNotGrantedAndForeignCallers) {
         {"window|destroy", kMain},
         {"dialog|confirm", kMain},
         {"fs|write_file", kMain},
+        {"fs|mkdir", kMain},
         {"sql|execute", {"other", "main", kMain.url}},
         {"app|name", {"main2", "main", kMain.url}},
         {"sql|select", {"main", "main", "https://example.com/"}},

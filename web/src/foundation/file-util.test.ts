@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { fixtureBytes, fixtureText, type FixtureName } from "../../test/report-fixtures";
+import { HostDialog } from "../host";
 import { MAX_EXPANDED_BYTES } from "./archive-texts";
 import { FileUtil } from "./file-util";
 
@@ -121,8 +122,11 @@ describe("FileUtil on the host's files", () => {
     expect(error).not.toMatch(/^\[/);
   });
 
-  it("saves the text's bytes exactly, and throws when the host refuses", async () => {
+  it("saves the text's bytes exactly to the path chosen in the save dialog, and throws when the host refuses", async () => {
     const path = join(folder, "export.csv");
+    await expect(FileUtil.trySaveTextFile(path, "x")).rejects.toBe(`forbidden path: ${path}`);
+    host.control({ script: { pickSavePath: path } });
+    expect(await HostDialog.pickSavePath([])).toBe(path);
     await FileUtil.trySaveTextFile(path, '"a"\r\n"€"');
     expect(readFileSync(path)).toEqual(Buffer.from('"a"\r\n"€"', "utf8"));
     const outside = join(tmpdir(), "vardeko-outside-every-scope.csv");

@@ -6,6 +6,7 @@ import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { describeInTimeZones } from "../../test/time-zones";
 import { FileUtil } from "../foundation/file-util";
+import { HostDialog } from "../host";
 import { Util } from "../foundation/util";
 import { exportCsv, makeCsvText } from "./csv-export";
 import type { ReportTableRow } from "./table-rows";
@@ -141,6 +142,8 @@ describe("saving the CSV file", () => {
 
   it("shows the host's refusal in an error dialog, and logs nothing", async () => {
     const path = join(host.home, "missing", "export.csv");
+    chooseSavePath(path);
+    await HostDialog.pickSavePath([]);
     const refusal = await FileUtil.trySaveTextFile(path, "").then(() => "written", String);
     requests.clear();
     chooseSavePath(path);

@@ -1,0 +1,250 @@
+#include "platform/file_move.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "platform/file_refusal.h"
+#include "platform/located_path.h"
+#include "platform/numbered_name.h"
+#include "platform/os_error.h"
+#include "platform/whole_file.h"
+
+namespace vardeko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How many numbered forms of a taken name are tried before the move gives up.
+constexpr int kMaxNumber = 1000;
+// A temporary name is tried this often before the copy gives up.
+constexpr int kMaxTemporaryNames = 100;
+
+using Placed = std::variant<std::string, std::error_code>;
+// Makes the entry under one name in the target folder; EEXIST when the name is taken.
+using Place = std::function<std::error_code(const std::string& name)>;
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The folder a file moves into, and the check each name tried there must pass.
+struct Destination {
+    const LocatedEntry& entry;
+    const fs::path& given;
+    const PathCheck& check;
+
+    // Under the first of the name and its numbered forms that is free.
+    Placed place_free(const std::string& name, const Place& place) const {
+        for (int number = 0; number <= kMaxNumber; ++number) {
+            const std::string tried = number == 0 ? name : numbered_name(name, number);
+            const auto where = entry.where() ? std::optional(entry.where()->parent_path() / tried) : std::nullopt;
+            check(plain_form(given).parent_path() / tried, where);
+            const std::error_code error = place(tried);
+            if (!error) return tried;
+            if (error != std::errc::file_exists) return error;
+        }
+        return make_error_code(FileRefusal::NoFreeName);
+    }
+    int folder() const { return entry.folder().get(); }
+};
+
+struct Source {
+    const LocatedEntry& entry;
+    struct stat status;  // of the entry itself, a link not followed
+
+    int folder() const { return entry.folder().get(); }
+    const char* name() const { return entry.name().c_str(); }
+};
+
+std::error_code rename_without_replacing(int from_folder, const char* from, int to_folder, const char* to) {
+    if (::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL) return last_os_error();
+    // The file system refuses the flag: a second link under the new name, made only where the name
+    // is free, and then the old one removed, replaces nothing either.
+    if (::linkat(from_folder, from, to_folder, to, 0) != 0) return last_os_error();
+    if (::unlinkat(from_folder, from, 0) != 0) {
+        const std::error_code error = last_os_error();
+        ::unlinkat(to_folder, to, 0);
+        return error;
+    }
+    return {};
+}
+
+std::error_code sync_folder(const Descriptor& held) {
+    const Descriptor folder = reopen(held, O_RDONLY | O_DIRECTORY);
+    if (!folder.valid() || ::fsync(folder.get()) != 0) return last_os_error();
+    return {};
+}
+
+// The copy is in place: once its name is on disk, the source goes. Should either fail, the copy goes
+// again, and the source stays. A source name that meanwhile holds another file keeps it.
+std::error_code finish_across(const Source& source, const Destination& target, const std::string& placed) {
+    std::error_code error = sync_folder(target.entry.folder());
+    struct stat now {};
+    if (!error && ::fstatat(source.folder(), source.name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(now, source.status) && ::unlinkat(source.folder(), source.name(), 0) != 0)
+        error = last_os_error();
+    if (error) ::unlinkat(target.folder(), placed.c_str(), 0);
+    return error;
+}
+
+Placed move_link_across(const Source& source, const Destination& target) {
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(source.folder(), source.name(), text, sizeof text);
+    if (length < 0) return last_os_error();
+    if (static_cast<std::size_t>(length) == sizeof text) return std::make_error_code(std::errc::filename_too_long);
+    const std::string leads_to(text, static_cast<std::size_t>(length));
+    Placed placed = target.place_free(source.entry.name(), [&](const std::string& name) -> std::error_code {
+        if (::symlinkat(leads_to.c_str(), target.folder(), name.c_str()) != 0) return last_os_error();
+        return {};
+    });
+    if (auto* name = std::get_if<std::string>(&placed))
+        if (auto error = finish_across(source, target, *name)) return error;
+    return placed;
+}
+
+// A new file in the target folder that no name leads to yet (O_TMPFILE), or, on a file system that
+// makes none, one under a hidden temporary name; either is gone unless it is put in place.
+class Unplaced {
+public:
+    Unplaced(const Descriptor& folder, const std::string& name, std::error_code& error) : folder_(folder) {
+        file_ = Descriptor(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (file_.valid()) return;
+        if (errno != EOPNOTSUPP && errno != EISDIR) {
+            error = last_os_error();
+            return;
+        }
+        make_named(name, error);
+    }
+    ~Unplaced() {
+        if (!temporary_.empty() && !placed_) ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+    }
+    Unplaced(const Unplaced&) = delete;
+    Unplaced& operator=(const Unplaced&) = delete;
+
+    const Descriptor& file() const { return file_; }
+
+    // Never replacing: EEXIST when the name is taken.
+    std::error_code place(const std::string& name) {
+        std::error_code error;
+        if (temporary_.empty()) {
+            const std::string open_file = "/proc/self/fd/" + std::to_string(file_.get());
+            if (::linkat(AT_FDCWD, open_file.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                error = last_os_error();
+        } else {
+            error = rename_without_replacing(folder_.get(), temporary_.c_str(), folder_.get(), name.c_str());
+        }
+        placed_ = !error;
+        return error;
+    }
+
+private:
+    void make_named(const std::string& name, std::error_code& error) {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+        for (int attempt = 0; attempt < kMaxTemporaryNames; ++attempt) {
+            std::string tried = "." + name + ".";
+            for (int i = 0; i < 6; ++i) tried += kLetters[pick(random)];
+            file_ = Descriptor(
+                ::openat(folder_.get(), tried.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (file_.valid()) {
+                temporary_ = tried;
+                return;
+            }
+            if (errno != EEXIST) break;
+        }
+        error = last_os_error();
+    }
+
+    const Descriptor& folder_;
+    Descriptor file_;
+    std::string temporary_;  // empty for a file without a name
+    bool placed_ = false;
+};
+
+std::error_code copy_bytes(const Descriptor& from, const Descriptor& to) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(from.get(), chunk, sizeof chunk);
+        if (got == 0) return {};
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return last_os_error();
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written = ::write(to.get(), chunk + done, static_cast<std::size_t>(got - done));
+            if (written < 0 && errno != EINTR) return last_os_error();
+            if (written > 0) done += written;
+        }
+    }
+}
+
+// Mode and times go with the bytes, as a move keeps them. A file system without them (FAT) refuses
+// them, which loses nothing of the file's contents.
+void keep_mode_and_times(const Descriptor& copy, const struct stat& status) {
+    ::fchmod(copy.get(), status.st_mode & 07777);
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ::futimens(copy.get(), times);
+}
+
+Placed move_bytes_across(Source source, const Destination& target) {
+    const Descriptor from = open_beneath(source.entry.folder(), source.entry.name(), O_RDONLY | O_NONBLOCK);
+    if (!from.valid()) return last_os_error();
+    if (auto refused = keep_if_regular(from)) return refused;
+    // What is copied, and later removed, is the file opened, should the name have changed hands.
+    if (::fstat(from.get(), &source.status) != 0) return last_os_error();
+
+    std::error_code error;
+    Unplaced copy(target.entry.folder(), source.entry.name(), error);
+    if (error) return error;
+    if ((error = copy_bytes(from, copy.file()))) return error;
+    keep_mode_and_times(copy.file(), source.status);
+    if (::fsync(copy.file().get()) != 0) return last_os_error();
+    Placed placed = target.place_free(source.entry.name(), [&](const std::string& name) { return copy.place(name); });
+    if (auto* name = std::get_if<std::string>(&placed))
+        if ((error = finish_across(source, target, *name))) return error;
+    return placed;
+}
+
+// Only a move into another folder under the file's own name is made, of a regular file or a link.
+std::error_code refusal(const Source& source, const LocatedEntry& target) {
+    struct stat folder_from {}, folder_to {};
+    if (::fstat(source.folder(), &folder_from) != 0 || ::fstat(target.folder().get(), &folder_to) != 0)
+        return last_os_error();
+    if (source.entry.name() != target.name() || same_file(folder_from, folder_to)) return FileRefusal::NameMustStay;
+    if (S_ISLNK(source.status.st_mode)) return {};
+    return not_regular(source.status.st_mode);
+}
+
+}  // namespace
+
+MoveOutcome move_file(const fs::path& from, const fs::path& to, const PathCheck& check) {
+    const LocatedEntry source_entry(from);
+    check(from, source_entry.where());
+    const LocatedEntry target_entry(to);
+    check(to, target_entry.where());
+    if (!source_entry.found()) return source_entry.error();
+    if (!target_entry.found()) return target_entry.error();
+
+    Source source{source_entry, {}};
+    if (::fstatat(source.folder(), source.name(), &source.status, AT_SYMLINK_NOFOLLOW) != 0) return last_os_error();
+    if (auto refused = refusal(source, target_entry)) return refused;
+    const Destination target{target_entry, to, check};
+    Placed placed = target.place_free(source_entry.name(), [&](const std::string& name) {
+        return rename_without_replacing(source.folder(), source.name(), target.folder(), name.c_str());
+    });
+    if (auto* error = std::get_if<std::error_code>(&placed); error && *error == std::errc::cross_device_link)
+        placed = S_ISLNK(source.status.st_mode) ? move_link_across(source, target) : move_bytes_across(source, target);
+    if (auto* error = std::get_if<std::error_code>(&placed)) return *error;
+    return plain_form(to).parent_path() / std::get<std::string>(placed);
+}
+
+}  // namespace vardeko
