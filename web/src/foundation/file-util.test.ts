@@ -115,7 +115,7 @@ describe("FileUtil on the host's files", () => {
   it("moves files, and reports a vanished source with the host's text", async () => {
     const from = place("move.xml", "m");
     const to = join(folder, "sub.xml", "move.xml");
-    expect(await FileUtil.moveFile(from, to)).toEqual({ value: undefined });
+    expect(await FileUtil.moveFile(from, to)).toEqual({ value: to });
     expect([existsSync(from), readFileSync(to, "utf8")]).toEqual([false, "m"]);
     const { error } = await FileUtil.moveFile(from, to);
     expect(error).toBeTypeOf("string");

@@ -54,11 +54,10 @@ async function tryLoadZippedTextFiles(path: string, kind: ArchiveKind): Promise<
   }
 }
 
-/** Success carries an empty `value`; callers test `error` only. */
-async function moveFile(from: string, to: string): Promise<ValueResult<void>> {
+/** Success carries the path the file now has: `to`, or a free name beside it when `to` is taken. */
+async function moveFile(from: string, to: string): Promise<ValueResult<string>> {
   try {
-    await HostFs.rename(from, to);
-    return { value: undefined };
+    return { value: await HostFs.rename(from, to) };
   } catch (error) {
     return { error: Util.errorInfo(error) };
   }

@@ -47,7 +47,9 @@ export const HostFs = {
   async readBytes(path: string): Promise<Uint8Array> {
     return invoke<Uint8Array>("fs|read_file", { path });
   },
-  rename: (oldPath: string, newPath: string) => invoke<void>("fs|rename", { oldPath, newPath }),
+  /** Moves a file into another folder under its own name; gives the path it now has, which is beside
+   * `newPath` under a free name when that name is taken. */
+  rename: (oldPath: string, newPath: string) => invoke<string>("fs|rename", { oldPath, newPath }),
   writeText: (path: string, text: string) =>
     invokeRaw<void>("fs|write_text_file", {
       body: new TextEncoder().encode(text),

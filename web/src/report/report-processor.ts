@@ -180,6 +180,8 @@ export class ReportProcessor {
       this._errors.push({ path, stage: "moving", message: `(error in moving) ${failure}` });
       return;
     }
-    await EscapedLog.i(`[doExecOne] ${name} processed`);
+    // A name already taken there leaves the archived file as it was, and the log tells where this one went.
+    const kept = moved.value === target ? "" : ` as ${moved.value}`;
+    await EscapedLog.i(`[doExecOne] ${name} processed${kept}`);
   }
 }
