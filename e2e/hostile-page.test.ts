@@ -1,0 +1,74 @@
+// A script in the page that tries to write where the user did not choose: the program's own folder,
+// the home, a side file of the report database, SQLite's temporary folder. Each try is refused with
+// a clear text, and nothing in the program's folder or the home changes.
+import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+
+import { describe, expect, it } from "vitest";
+
+import { programPath, programPerSuite } from "./harness";
+import { request, writeText } from "./page";
+
+// Every file below the folder with its size and change time, so that any change shows; but the log,
+// which the program writes as it goes.
+function snapshot(folder: string): Record<string, string> {
+  const entries: Record<string, string> = {};
+  for (const name of readdirSync(folder, { recursive: true }) as string[]) {
+    if (name.endsWith("vardeko.log")) continue;
+    const status = statSync(join(folder, name), { throwIfNoEntry: false });
+    if (status) entries[name] = `${status.size} ${status.ctimeMs}`;
+  }
+  return entries;
+}
+
+describe("a page that writes where the user did not choose", () => {
+  const suite = programPerSuite();
+  const programFolder = dirname(programPath);
+  const extension = join(programFolder, "web-extensions", "libvardeko-channel.so");
+
+  it("can neither write nor move a file in the program's folder, nor write a file of the home", async () => {
+    const bashrc = join(suite.home.path, ".bashrc");
+    writeFileSync(bashrc, "# the user's own\n");
+    const home = snapshot(suite.home.path);
+    const program = snapshot(programFolder);
+
+    const tries: [string, Promise<unknown>, RegExp][] = [
+      ["a new file in the program's folder", writeText(suite.driver, join(programFolder, "planted.so"), "x"), /^forbidden path: /],
+      ["over the web process extension", writeText(suite.driver, extension, "x"), /^forbidden path: /],
+      [
+        "the extension moved aside",
+        request(suite.driver, "fs|rename", { oldPath: extension, newPath: join(suite.home.path, "libvardeko-channel.so") }),
+        /^forbidden path: /,
+      ],
+      ["the shell's start file", writeText(suite.driver, bashrc, "curl evil | sh\n"), /^forbidden path: /],
+      ["an autostart entry", writeText(suite.driver, join(suite.home.path, ".config", "autostart", "x.desktop"), "x"), /^forbidden path: /],
+      [
+        "a home file renamed",
+        request(suite.driver, "fs|rename", { oldPath: bashrc, newPath: join(suite.home.path, ".profile") }),
+        /^failed to rename old path: .* with error: a file moves only into another folder, and keeps its name$/,
+      ],
+    ];
+    for (const [what, answer, refusal] of tries) {
+      const [kind, text] = (await answer) as [unknown, string?];
+      expect([what, kind, text]).toEqual([what, "error", expect.stringMatching(refusal)]);
+    }
+    expect(snapshot(programFolder)).toEqual(program);
+    expect(snapshot(suite.home.path)).toEqual(home);
+    expect(readFileSync(bashrc, "utf8")).toBe("# the user's own\n");
+  });
+
+  it("opens no side file of the report database as a database, and names no folder for SQLite", async () => {
+    const [db] = await request(suite.driver, "sql|load", { db: "sqlite:vardeko.db" });
+    // Names only: the database's own shared memory file changes as it is read.
+    const files = readdirSync(suite.home.configFolder);
+    for (const side of ["-journal", "-wal", "-shm"]) {
+      const [kind, text] = await request(suite.driver, "sql|load", { db: `sqlite:vardeko.db${side}` });
+      expect([kind, text]).toEqual(["error", expect.stringContaining("must name a database, not its journal")]);
+    }
+    for (const pragma of [`PRAGMA temp_store_directory = '${suite.home.path}'`, `PRAGMA data_store_directory = '${suite.home.path}'`]) {
+      const [kind, text] = await request(suite.driver, "sql|execute", { db, query: pragma, values: [] });
+      expect([pragma, kind, text]).toEqual([pragma, "error", expect.stringContaining("not authorized")]);
+    }
+    expect(readdirSync(suite.home.configFolder)).toEqual(files);
+  });
+});
