@@ -23,6 +23,8 @@ describe("ChartOption.makeOption", () => {
     expect(rest).toEqual({
       yAxis: {},
       grid: { left: "10%", top: "4%", right: "1%", bottom: "12%" },
+      // A chart too low for its 12% to hold a label of two lines keeps that room instead.
+      media: [{ query: { maxHeight: 40 / 0.12 }, option: { grid: { bottom: 40 } } }],
       tooltip: { trigger: "axis", axisPointer: { type: "cross", label: { backgroundColor: "#6a7985" } }, order: "seriesDesc" },
       toolbox: { feature: { saveAsImage: {} } },
     });
