@@ -114,4 +114,14 @@ describe("stacked areas", () => {
       })),
     );
   });
+
+  it("name their series, which the tooltip shows, with a language file's direction controls marked", () => {
+    const range = { min: new Date(2024, 4, 1), max: new Date(2024, 4, 8) };
+    const option = stackedAreaOption(DMARC_RESULT_LAYOUT, [], range, "en", (text) => `\u202e${text}`);
+    expect((option.series as { name: string }[]).map((series) => series.name)).toEqual([
+      "<U+202E>number of others",
+      "<U+202E>number of fail",
+      "<U+202E>number of pass",
+    ]);
+  });
 });
