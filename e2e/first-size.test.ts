@@ -13,7 +13,7 @@ import { makeTempHome, programPath, startProgram, type RunningProgram, type Temp
 import { domainFolders } from "./report-folders";
 import { saveAs } from "./save-dialog";
 import { writeSettings } from "./settings-file";
-import { localMidnightSeconds, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
+import { localMidnightSeconds, storedRecord, storeReport, type StoredFile } from "./stored-reports";
 import { chooseMenuItem, waitUntilLoaded } from "./summary-page";
 
 const OWN_SERVER = "192.0.2.1";
@@ -21,19 +21,6 @@ const OWN_SERVER = "192.0.2.1";
 const REVERSED_NAME = "\u202emoc.elgoog";
 const REVERSED_ADDRESS = "\u202e1.2.0.291";
 const STACKED_MARKS = `x${"\u0301".repeat(4095)}`;
-
-const record = (values: Partial<StoredRecord>): StoredRecord => ({
-  row_source_ip: OWN_SERVER,
-  row_count: "5",
-  eval_disposition: "none",
-  eval_dkim: "pass",
-  eval_spf: "pass",
-  eval_reason: null,
-  ids_header_from: "example.org",
-  results_dkim_json: "[]",
-  results_spf_json: "[]",
-  ...values,
-});
 
 const report = (id: string, org: string, daysBack: number): StoredFile => {
   const begin = localMidnightSeconds(-daysBack);
@@ -90,11 +77,11 @@ describe("the window at its first size", () => {
     program = await startProgram(home);
     driver = program.driver;
     await waitUntilLoaded(driver);
-    await storeReport(driver, report("reversed", REVERSED_NAME, 3), [record({})]);
-    await storeReport(driver, report("stacked", STACKED_MARKS, 2), [record({})]);
+    await storeReport(driver, report("reversed", REVERSED_NAME, 3), [storedRecord({})]);
+    await storeReport(driver, report("stacked", STACKED_MARKS, 2), [storedRecord({})]);
     await storeReport(driver, report("foreign", "receiver.example", 1), [
-      record({ row_source_ip: REVERSED_ADDRESS, eval_disposition: "reject", eval_dkim: "fail", eval_spf: "fail" }),
-      record({ row_source_ip: "198.51.100.9", eval_disposition: "quarantine", eval_dkim: "fail", eval_spf: "fail" }),
+      storedRecord({ row_source_ip: REVERSED_ADDRESS, eval_disposition: "reject", eval_dkim: "fail", eval_spf: "fail" }),
+      storedRecord({ row_source_ip: "198.51.100.9", eval_disposition: "quarantine", eval_dkim: "fail", eval_spf: "fail" }),
     ]);
     await driver.navigate().refresh();
     await waitUntilLoaded(driver);
