@@ -73,7 +73,8 @@ function csvLine(row: ReportTableRow, dayText: (ms: number) => string, timeText:
 export function makeCsvText(rows: readonly ReportTableRow[], text: TableText): string {
   const dayText = timeTexts(DATE_FORMAT);
   const timeText = timeTexts(DATE_TIME_FORMAT);
-  const lines = [HEADINGS.map((heading) => csvHeading(text(heading))).join(","), ...rows.map((row) => csvLine(row, dayText, timeText))];
+  const headings = HEADINGS.map((heading) => csvHeading(text(heading))).join(",");
+  const lines = [headings, ...rows.map((row) => csvLine(row, dayText, timeText))];
   return BYTE_ORDER_MARK + lines.join(PlatformUtil.getNewlineString());
 }
 

@@ -39,8 +39,8 @@ const authCell = (evaluated: string | null, auth: string | undefined) => (
 
 // A line's row never changes (a new row gets a new line), so its cells are made once, by a plain call
 // without props or effects: with every line of the range in the document, making them is most of the
-// work of showing the table.
-// A cell is a paragraph of its own, which isolates the one value it holds from its neighbours.
+// work of showing the table. A cell is a paragraph of its own, which isolates the one value it holds
+// from its neighbours; direction controls in a value are shown as marks, never obeyed.
 function tableLine(row: ReportTableRow, showsSender: boolean, dayText: DayText) {
   const day = dayText(row.representingTime);
   const [orgName, ipAddr, nMail, disposition] = [row.orgName, row.ipAddr, row.nMail, row.disposition].map(markBidiControls);
