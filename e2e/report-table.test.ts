@@ -13,7 +13,7 @@ import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "
 import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { domainFolders } from "./report-folders";
 import { writeSettings, type DomainSettings } from "./settings-file";
-import { localMidnightSeconds, storeManyRecords, storeReport, type StoredFile, type StoredRecord } from "./stored-reports";
+import { localMidnightSeconds, storedRecord, storeManyRecords, storeReport, type StoredFile } from "./stored-reports";
 import { chooseMenuItem, localDateTime, localDay, tableLines, waitUntilLoaded } from "./summary-page";
 
 const dayText = (days: number) => localDay(new Date(localMidnightSeconds(days) * 1000));
@@ -21,18 +21,6 @@ const dayText = (days: number) => localDay(new Date(localMidnightSeconds(days) *
 const OWN_SERVER = "192.0.2.1";
 const REASON = 'forwarded, "list"\nsecond line';
 
-const record = (values: Partial<StoredRecord>): StoredRecord => ({
-  row_source_ip: OWN_SERVER,
-  row_count: "1",
-  eval_disposition: "none",
-  eval_dkim: "pass",
-  eval_spf: "pass",
-  eval_reason: null,
-  ids_header_from: "example.org",
-  results_dkim_json: "[]",
-  results_spf_json: "[]",
-  ...values,
-});
 
 // Two days back, a whole local day; one day back, a report without an end.
 const beginA = localMidnightSeconds(-2);
@@ -58,13 +46,13 @@ const fileB: StoredFile = {
   policy_aspf: null,
 };
 const recordsA = [
-  record({
+  storedRecord({
     row_count: "3",
     eval_spf: "fail",
     results_dkim_json: '[{"domain":"example.org","result":"pass"}]',
     results_spf_json: '[{"domain":"mail.example.org","result":"fail"}]',
   }),
-  record({
+  storedRecord({
     row_source_ip: "198.51.100.9",
     row_count: "7",
     eval_disposition: "reject",
@@ -74,7 +62,7 @@ const recordsA = [
   }),
 ];
 const recordsB = [
-  record({
+  storedRecord({
     eval_disposition: "quarantine",
     eval_dkim: "fail",
     eval_reason: REASON,
@@ -270,7 +258,7 @@ describe("a long report table", () => {
 
   it("holds every line in the document, lays out only those near the view, and the rest as they scroll near", async () => {
     const count = 250;
-    await storeManyRecords(driver, { ...fileA, file_name: "many.xml", meta_report_id: "many" }, record({ row_count: "5" }), count);
+    await storeManyRecords(driver, { ...fileA, file_name: "many.xml", meta_report_id: "many" }, storedRecord({ row_count: "5" }), count);
     await driver.navigate().refresh();
     await waitUntilLoaded(driver);
     await showTableView(driver, "Report Table");

@@ -35,6 +35,20 @@ async function insertFile(driver: WebDriver, db: string, file: StoredFile): Prom
   return idFile;
 }
 
+/** A record of one mail from the domain's own server 192.0.2.1 that passed everything, with the values given instead. */
+export const storedRecord = (values: Partial<StoredRecord>): StoredRecord => ({
+  row_source_ip: "192.0.2.1",
+  row_count: "1",
+  eval_disposition: "none",
+  eval_dkim: "pass",
+  eval_spf: "pass",
+  eval_reason: null,
+  ids_header_from: "example.org",
+  results_dkim_json: "[]",
+  results_spf_json: "[]",
+  ...values,
+});
+
 /** Stores one report with its records, numbered from 1 in the order given. */
 export async function storeReport(driver: WebDriver, file: StoredFile, records: StoredRecord[]): Promise<void> {
   const db = await openDatabase(driver);

@@ -50,6 +50,21 @@ WebKitSettings* view_settings() {
 
 }  // namespace software_rendering
 
+// The page's background: the colour of the web view's canvas in the dark colour scheme that the page
+// asks for from its first line on (rgb 30 30 30). The window and the web view are painted in it before
+// the page has painted anything, so that the window does not open on a white frame.
+constexpr const char* kPageBackgroundCss = "window { background-color: #1e1e1e; }";
+constexpr GdkRGBA kPageBackground{30.0 / 255.0, 30.0 / 255.0, 30.0 / 255.0, 1.0};
+
+void paint_page_background(GtkWindow* window, WebKitWebView* view) {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kPageBackgroundCss, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+    webkit_web_view_set_background_color(view, &kPageBackground);
+}
+
 void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -87,6 +102,7 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
         log_at(LogLevel::Warn, kLogTarget, "the page {}: closing window {}", missed, label());
         destroy();
     });
+    paint_page_background(window_, view_);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     state_.width = static_cast<std::uint32_t>(std::lround(config.width));

@@ -146,6 +146,7 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
           <textarea
             id="ip_address_input"
             class="border-2 min-h-20 bg-inherit rounded"
+            rows={4}
             required
             value={state().editedConfig.serverAddresses}
             onInput={(event) => edit({ serverAddresses: event.currentTarget.value })}

@@ -108,6 +108,26 @@ describeInTimeZones(
   Object.keys(EPOCH_START),
 );
 
+describe("the CSV headings of a language file", () => {
+  // The first heading as the file writes it: all before the second, which stays English.
+  const headingOf = (translated: string) => {
+    const translate = (text: string) => (text === "Date (representative)" ? translated : text);
+    return makeCsvText([], translate).slice(1).split(",Date (begin),")[0];
+  };
+
+  it.each([
+    ["an ordinary heading as it stands", "Datum (Beginn)", "Datum (Beginn)"],
+    ["a comma inside quotes", "Datum, Beginn", '"Datum, Beginn"'],
+    ["a line break inside quotes", "Datum\r\nBeginn", '"Datum\r\nBeginn"'],
+    ["a double quote doubled inside quotes", 'Datum "Beginn"', '"Datum ""Beginn"""'],
+    ["a formula start after a single quote", "=Beginn", "'=Beginn"],
+    ["a formula with a comma quoted after its single quote", "=SUM(1,2)", "\"'=SUM(1,2)\""],
+    ["a formula start in the middle as it stands", "Beginn=1", "Beginn=1"],
+  ])("writes %s", (_, translated, written) => {
+    expect(headingOf(translated)).toBe(written);
+  });
+});
+
 describe("saving the CSV file", () => {
   let host: HeadlessHost;
   let requests: Recording;

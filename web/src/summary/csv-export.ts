@@ -42,6 +42,16 @@ function countText(count: string | null): string | null | undefined {
   return count != null && WHOLE_NUMBER.test(count) ? count : inertText(count);
 }
 
+// A heading comes from a language file and stands unquoted as long as nothing in it would end its
+// cell or its line early.
+const ENDS_A_CELL = /[",\r\n]/;
+
+/** A translated heading under the cells' rules: inert when it begins like a formula, quoted only when it must be. */
+function csvHeading(heading: string): string {
+  const text = inertText(heading) ?? "";
+  return ENDS_A_CELL.test(text) ? Util.makeTextForCsvCell(text) : text;
+}
+
 function csvLine(row: ReportTableRow, dayText: (ms: number) => string, timeText: (ms: number) => string): string {
   const dates = [dayText(row.representingTime), timeText(row.beginTime.getTime()), timeText(row.endTime.getTime())];
   const texts = [
@@ -63,7 +73,8 @@ function csvLine(row: ReportTableRow, dayText: (ms: number) => string, timeText:
 export function makeCsvText(rows: readonly ReportTableRow[], text: TableText): string {
   const dayText = timeTexts(DATE_FORMAT);
   const timeText = timeTexts(DATE_TIME_FORMAT);
-  const lines = [HEADINGS.map((heading) => text(heading)).join(","), ...rows.map((row) => csvLine(row, dayText, timeText))];
+  const headings = HEADINGS.map((heading) => csvHeading(text(heading))).join(",");
+  const lines = [headings, ...rows.map((row) => csvLine(row, dayText, timeText))];
   return BYTE_ORDER_MARK + lines.join(PlatformUtil.getNewlineString());
 }
 

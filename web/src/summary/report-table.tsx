@@ -5,6 +5,7 @@ import { ConfigContext } from "../foundation/config-context";
 import { I18nContext } from "../foundation/i18n-context";
 import { Util } from "../foundation/util";
 import type { ReportRow } from "../report/rows";
+import { markBidiControls } from "./bidi-marks";
 import { exportCsv, type TableText } from "./csv-export";
 import { blocksOf, createBlockWatch, type WatchBlock } from "./line-blocks";
 import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
@@ -29,21 +30,27 @@ const DATE_FORMAT = "yyyy-MM-dd";
 
 type DayText = (milliseconds: number) => string;
 
-const authCell = (evaluated: string | null, auth: string | undefined) => `${evaluated ?? ""} (${auth ?? ""})`;
+// Two values in one cell are each isolated, so that the direction of the one cannot reorder the other.
+const authCell = (evaluated: string | null, auth: string | undefined) => (
+  <>
+    <bdi>{markBidiControls(evaluated)}</bdi> (<bdi>{markBidiControls(auth)}</bdi>)
+  </>
+);
 
 // A line's row never changes (a new row gets a new line), so its cells are made once, by a plain call
 // without props or effects: with every line of the range in the document, making them is most of the
-// work of showing the table.
+// work of showing the table. A cell is a paragraph of its own, which isolates the one value it holds
+// from its neighbours; direction controls in a value are shown as marks, never obeyed.
 function tableLine(row: ReportTableRow, showsSender: boolean, dayText: DayText) {
   const day = dayText(row.representingTime);
-  const { orgName, ipAddr, nMail, disposition } = row;
-  const reason = row.reason ?? undefined;
+  const [orgName, ipAddr, nMail, disposition] = [row.orgName, row.ipAddr, row.nMail, row.disposition].map(markBidiControls);
+  const reason = row.reason === null ? undefined : markBidiControls(row.reason);
   const dkim = authCell(row.DKIMevaluated, row.DKIMAuth);
   const spf = authCell(row.SPFevaluated, row.SPFAuth);
   const sender = showsSender ? <td>{ipAddr}</td> : null;
   return (
     <tr>
-      <td>{day}</td>
+      <td class="whitespace-nowrap">{day}</td>
       <td>{orgName}</td>
       {sender}
       <td>{nMail}</td>
@@ -153,9 +160,10 @@ export function ReportTable(props: ReportTableProps) {
         <DayInput id="date-to" label={text("To")} day={rangeTo()} onDay={choose("end date", setRangeTo)} />
       </div>
       <div ref={box} class="h-full grow shrink overflow-auto">
+        {/* Each cell clips what it draws: a value of stacked combining marks stays inside its own cell. */}
         <table
           ref={table}
-          class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1"
+          class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1 table-cell:overflow-hidden"
         >
           <tbody>
             <tr>

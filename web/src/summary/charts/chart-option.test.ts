@@ -23,6 +23,8 @@ describe("ChartOption.makeOption", () => {
     expect(rest).toEqual({
       yAxis: {},
       grid: { left: "10%", top: "4%", right: "1%", bottom: "12%" },
+      // A chart too low for its 12% to hold a label of two lines keeps that room instead.
+      media: [{ query: { maxHeight: 40 / 0.12 }, option: { grid: { bottom: 40 } } }],
       tooltip: { trigger: "axis", axisPointer: { type: "cross", label: { backgroundColor: "#6a7985" } }, order: "seriesDesc" },
       toolbox: { feature: { saveAsImage: {} } },
     });
@@ -111,5 +113,15 @@ describe("stacked areas", () => {
         encode: { x: "timestamp", y: dimension },
       })),
     );
+  });
+
+  it("name their series, which the tooltip shows, with a language file's direction controls marked", () => {
+    const range = { min: new Date(2024, 4, 1), max: new Date(2024, 4, 8) };
+    const option = stackedAreaOption(DMARC_RESULT_LAYOUT, [], range, "en", (text) => `\u202e${text}`);
+    expect((option.series as { name: string }[]).map((series) => series.name)).toEqual([
+      "<U+202E>number of others",
+      "<U+202E>number of fail",
+      "<U+202E>number of pass",
+    ]);
   });
 });

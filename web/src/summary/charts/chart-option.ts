@@ -7,6 +7,7 @@ import type { EChartOption } from "../../foundation/echart-box";
 import { Util } from "../../foundation/util";
 import { getDayBeginning } from "../../report/report-analytics";
 import type { ReportRow } from "../../report/rows";
+import { markBidiControls } from "../bidi-marks";
 import type { DailyCountRow } from "./daily-counts";
 
 /** The time axis's tick label: the month's short name, with the year above it on 1 January, 00:00. */
@@ -17,6 +18,15 @@ function formatTick(value: number, monthOf: (date: Date) => string): string {
   return date.getTime() === startOfYear ? `{year|${date.getFullYear()}}\n${month}` : month;
 }
 
+// Below the grid, room for a tick label of two lines: the year above the month on 1 January. The
+// grid's 12% of a chart's height leaves less than that in a low chart (at the window's first size a
+// chart is some 190 pixels high), and the month under the year was cut off at the canvas's edge.
+// The lines are given the height of the label's font and a little more: at their own height the
+// year's digits touched the month's letters.
+const LABEL_LINE_HEIGHT = 15;
+const TWO_LINE_LABEL_ROOM = 40;
+const GRID_BOTTOM_SHARE = 0.12;
+
 /** Month names follow the locale; an empty or refused one gives the web view's own. */
 function makeOption(min: Date, max: Date, locale?: string): EChartOption {
   const monthOf = Util.makeDateTimeFormat(locale, { month: "short" });
@@ -25,10 +35,16 @@ function makeOption(min: Date, max: Date, locale?: string): EChartOption {
       type: "time",
       min: min.getTime(),
       max: max.getTime(),
-      axisLabel: { formatter: (value: number) => formatTick(value, monthOf) },
+      axisLabel: { lineHeight: LABEL_LINE_HEIGHT, formatter: (value: number) => formatTick(value, monthOf) },
     },
     yAxis: {},
-    grid: { left: "10%", top: "4%", right: "1%", bottom: "12%" },
+    grid: { left: "10%", top: "4%", right: "1%", bottom: `${GRID_BOTTOM_SHARE * 100}%` },
+    media: [
+      {
+        query: { maxHeight: TWO_LINE_LABEL_ROOM / GRID_BOTTOM_SHARE },
+        option: { grid: { bottom: TWO_LINE_LABEL_ROOM } },
+      },
+    ],
     tooltip: {
       trigger: "axis",
       axisPointer: { type: "cross", label: { backgroundColor: "#6a7985" } },
@@ -83,6 +99,9 @@ export function stackedAreaOption(
   return {
     ...makeOption(range.min, range.max, locale),
     dataset: { source, dimensions: [TIMESTAMP, ...layout.counters.map(([, dimension]) => dimension)] },
-    series: layout.series.map(([dimension, colour]) => stackedSeries(dimension, colour, translate(dimension))),
+    // A series' name shows in the tooltip, and a language file's text is shown under the rules of a report's.
+    series: layout.series.map(([dimension, colour]) =>
+      stackedSeries(dimension, colour, markBidiControls(translate(dimension))),
+    ),
   };
 }
