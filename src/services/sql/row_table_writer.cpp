@@ -23,6 +23,15 @@ constexpr std::size_t kValueOverhead = sizeof(RowTable::Span) + 64;
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+// How many characters the character takes in a JSON string, as append_escape writes it.
+std::size_t escaped_size(unsigned char c) {
+    if (!needs_escape(c)) return 1;
+    switch (c) {
+        case '"': case '\\': case '\b': case '\f': case '\n': case '\r': case '\t': return 2;
+        default: return 6;
+    }
+}
+
 void append_escape(std::string& out, unsigned char c) {
     switch (c) {
         case '"': out += "\\\""; return;
@@ -108,6 +117,17 @@ void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
     }
 }
 
+// What a text's or blob's JSON takes at the most, without writing it: a byte of a blob up to "255,",
+// a character of a text its escape. A text that is no UTF-8 takes less, as null.
+std::size_t most_json_bytes(sqlite3_stmt* stmt, int column, int type) {
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+    if (type == SQLITE_BLOB) return 2 + 4 * size;
+    const auto* text = sqlite3_column_text(stmt, column);
+    std::size_t json = 2;
+    for (std::size_t i = 0; i < size; ++i) json += escaped_size(text[i]);
+    return json;
+}
+
 template <typename Number>
 void append_raw(std::string& out, Number number) {
     out.append(reinterpret_cast<const char*>(&number), sizeof number);
@@ -180,14 +200,20 @@ void RowTableWriter::lay_out(sqlite3_stmt* stmt) {
 
 std::uint32_t RowTableWriter::place_of(sqlite3_stmt* stmt, Member& member) {
     const int type = sqlite3_column_type(stmt, member.column);
+    // A value that cannot fit, as its key and its JSON, is refused before it is copied anywhere: one
+    // large text of control characters would otherwise take six times its size first.
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const std::size_t key = type == SQLITE_TEXT ? static_cast<std::size_t>(sqlite3_column_bytes(stmt, member.column)) : 0;
+        check_room(key + most_json_bytes(stmt, member.column, type));
+    }
     // A list of its own for each: rows never share a value the page could change in one of them.
-    if (type == SQLITE_BLOB) return add_value(stmt, member.column, type);
+    if (type == SQLITE_BLOB) return add_value(stmt, member.column);
     key_of(key_, stmt, member.column, type);
     // A report's own columns repeat on each of its records, which follow one another.
     if (!member.last.empty() && key_ == member.last) return member.place;
     auto found = places_.find(std::string_view(key_));
     if (found == places_.end()) {
-        const std::uint32_t place = add_value(stmt, member.column, type);
+        const std::uint32_t place = add_value(stmt, member.column);
         charge(key_.size());
         found = places_.emplace(key_, place).first;
     }
@@ -196,10 +222,7 @@ std::uint32_t RowTableWriter::place_of(sqlite3_stmt* stmt, Member& member) {
     return member.place;
 }
 
-std::uint32_t RowTableWriter::add_value(sqlite3_stmt* stmt, int column, int type) {
-    // A text's or blob's JSON is no shorter than its bytes: one that cannot fit is refused before it
-    // is copied. (Asking a number for its bytes would turn it into text.)
-    if (type == SQLITE_TEXT || type == SQLITE_BLOB) check_room(static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+std::uint32_t RowTableWriter::add_value(sqlite3_stmt* stmt, int column) {
     auto& values = table_.values;
     if (!table_.spans.empty()) values += ',';
     const std::size_t at = values.size();

@@ -39,7 +39,7 @@ private:
 
     void lay_out(sqlite3_stmt* stmt);
     std::uint32_t place_of(sqlite3_stmt* stmt, Member& member);
-    std::uint32_t add_value(sqlite3_stmt* stmt, int column, int type);
+    std::uint32_t add_value(sqlite3_stmt* stmt, int column);
     // Throws unless that many more bytes fit under the bound.
     void check_room(std::size_t bytes) const;
     // Counts bytes now held; throws past the bound.

@@ -71,6 +71,9 @@ TEST(SqlAnswerBound, RefusesASelectPastItsBoundBeforeHoldingMuchMoreThanIt) {
         {"one value in many columns", counted(columns_of("1", 16), 4 * kBound / 4 / 16)},
         // One value larger than the bound is not even copied: a blob's answer is some times its size.
         {"one blob past the bound", counted("zeroblob(" + std::to_string(kBound + 1) + ") AS b", 1)},
+        // Values within the bound as bytes whose JSON is not: four letters a blob's byte, six a control character.
+        {"one blob whose JSON passes the bound", counted("randomblob(" + std::to_string(9 * kBound / 10) + ") AS b", 1)},
+        {"one text of control characters", counted("CAST(zeroblob(" + std::to_string(9 * kBound / 10) + ") AS TEXT) AS t", 1)},
     };
     for (const auto& c : cases) {
         std::string failure;
