@@ -79,7 +79,9 @@ std::error_code rename_without_replacing(int from_folder, const char* from, int 
 
 std::error_code sync_folder(const Descriptor& held) {
     const Descriptor folder = reopen(held, O_RDONLY | O_DIRECTORY);
-    if (!folder.valid() || ::fsync(folder.get()) != 0) return last_os_error();
+    if (!folder.valid()) return last_os_error();
+    // A file system that cannot sync a folder (EINVAL) keeps its names as it keeps them anyway.
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) return last_os_error();
     return {};
 }
 
@@ -95,19 +97,25 @@ std::error_code finish_across(const Source& source, const Destination& target, c
     return error;
 }
 
+// Makes the copy under a free name with `make`, then lets the source go.
+template <typename Make>
+Placed place_across(const Source& source, const Destination& target, Make make) {
+    Placed placed = target.place_free(source.entry.name(), make);
+    if (auto* name = std::get_if<std::string>(&placed))
+        if (auto error = finish_across(source, target, *name)) return error;
+    return placed;
+}
+
 Placed move_link_across(const Source& source, const Destination& target) {
     char text[PATH_MAX];
     const ssize_t length = ::readlinkat(source.folder(), source.name(), text, sizeof text);
     if (length < 0) return last_os_error();
     if (static_cast<std::size_t>(length) == sizeof text) return std::make_error_code(std::errc::filename_too_long);
     const std::string leads_to(text, static_cast<std::size_t>(length));
-    Placed placed = target.place_free(source.entry.name(), [&](const std::string& name) -> std::error_code {
+    return place_across(source, target, [&](const std::string& name) -> std::error_code {
         if (::symlinkat(leads_to.c_str(), target.folder(), name.c_str()) != 0) return last_os_error();
         return {};
     });
-    if (auto* name = std::get_if<std::string>(&placed))
-        if (auto error = finish_across(source, target, *name)) return error;
-    return placed;
 }
 
 // A new file in the target folder that no name leads to yet (O_TMPFILE), or, on a file system that
@@ -182,6 +190,7 @@ std::error_code copy_bytes(const Descriptor& from, const Descriptor& to) {
         for (ssize_t done = 0; done < got;) {
             const ssize_t written = ::write(to.get(), chunk + done, static_cast<std::size_t>(got - done));
             if (written < 0 && errno != EINTR) return last_os_error();
+            if (written == 0) return std::make_error_code(std::errc::io_error);
             if (written > 0) done += written;
         }
     }
@@ -208,10 +217,7 @@ Placed move_bytes_across(Source source, const Destination& target) {
     if ((error = copy_bytes(from, copy.file()))) return error;
     keep_mode_and_times(copy.file(), source.status);
     if (::fsync(copy.file().get()) != 0) return last_os_error();
-    Placed placed = target.place_free(source.entry.name(), [&](const std::string& name) { return copy.place(name); });
-    if (auto* name = std::get_if<std::string>(&placed))
-        if ((error = finish_across(source, target, *name))) return error;
-    return placed;
+    return place_across(source, target, [&](const std::string& name) { return copy.place(name); });
 }
 
 // Only a move into another folder under the file's own name is made, of a regular file or a link.
