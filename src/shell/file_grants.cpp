@@ -13,7 +13,7 @@ void FileGrants::allow_folder(const fs::path& folder, bool recursive) {
 void FileGrants::deny_file(const fs::path& path) { add_file(GrantKind::Denied, path); }
 
 void FileGrants::allow_writing(const fs::path& path) {
-    const auto forms = PathRules::forms_of(normal_path(path));
+    const auto forms = PathRules::forms_of(path);
     std::lock_guard guard(allowed_lock_);
     writable_.add(forms, Reach::Exact);
 }

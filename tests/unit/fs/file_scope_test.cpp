@@ -119,6 +119,14 @@ TEST_F(FileScopes, OnlyThePathChosenInTheSaveDialogIsWritten) {
 TEST_F(FileScopes, TheProgramsOwnFolderIsReadAndNeverChanged) {
     const fs::path resource = *test.folders().resource;
     const fs::path mine = resource / ("vardeko-test-" + std::to_string(::getpid()) + ".json");
+    // The program's folder is the build's: the file goes however the test ends.
+    struct RemovedAtEnd {
+        fs::path path;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } const removed{mine};
     write_file(mine, "{}");
     write_file(home / "Reports" / mine.filename().string(), "decoy");
     choose_save_path(test, mine);
@@ -132,7 +140,6 @@ TEST_F(FileScopes, TheProgramsOwnFolderIsReadAndNeverChanged) {
     EXPECT_EQ(rename(mine, home / mine.filename().string()), forbidden(mine));
     EXPECT_EQ(rename(resource, home / resource.filename().string()), forbidden(resource));
     EXPECT_EQ(read_file(mine), "{}");
-    fs::remove(mine);
 }
 
 TEST_F(FileScopes, ARenameIntoAnUngrantedFolderFailsAndKeepsTheFile) {
