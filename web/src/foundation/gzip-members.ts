@@ -77,7 +77,7 @@ async function pushSlices(gunzip: Gunzip, bytes: Uint8Array, text: BoundedText):
  * a time: the one whose push fails is the last of those it tested.
  */
 async function endBeforeOtherBytes(bytes: Uint8Array, member: Member, failedPush: number, text: BoundedText): Promise<number> {
-  const gunzip = new Gunzip(() => undefined);
+  const gunzip = new Gunzip((chunk) => text.counted(chunk.length));
   const near = Math.max(member.start, failedPush);
   await pushSlices(gunzip, bytes.subarray(member.start, near), text);
   const rest = [...bytes.subarray(near), ...EMPTY_MEMBER];
