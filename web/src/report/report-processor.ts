@@ -1,6 +1,7 @@
 // Imports the report files of one domain's source folder, one file per `next` call, so that the
 // caller can show progress and stop between two files.
 import { FileUtil } from "../foundation/file-util";
+import { HostPath } from "../host";
 import { EscapedLog } from "../foundation/escaped-log";
 import { BYTES_BETWEEN_TURNS, yieldToPage } from "../foundation/page-turn";
 import type { ValueResult } from "../foundation/results";
@@ -174,14 +175,15 @@ export class ReportProcessor {
   private async moveToProcessed(name: string, path: string): Promise<void> {
     const target = FileUtil.combine(this._destDir, name);
     const moved = await FileUtil.moveFile(path, target);
-    if (moved.error !== undefined) {
+    if (moved.value === undefined) {
       const failure = `${path} to ${target} : ${moved.error}`;
       await EscapedLog.w(`[doExecOne] Error in moving ${failure}`);
       this._errors.push({ path, stage: "moving", message: `(error in moving) ${failure}` });
       return;
     }
-    // A name already taken there leaves the archived file as it was, and the log tells where this one went.
-    const kept = moved.value === target ? "" : ` as ${moved.value}`;
+    // A name already taken there leaves the archived file as it was, and the log tells where this one
+    // went. The host names the folder in its plain form, so only the names are compared.
+    const kept = moved.value.endsWith(HostPath.separator + name) ? "" : ` as ${moved.value}`;
     await EscapedLog.i(`[doExecOne] ${name} processed${kept}`);
   }
 }
