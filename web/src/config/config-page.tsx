@@ -87,7 +87,9 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
   const leave = () => void configContext.saveConfig(configContext.config);
   // Closing the window leaves the page as the back link does: what the user saved is written, and
   // the window waits for it.
-  const writeOnClose = async () => void (await configContext.saveConfig(configContext.config));
+  const writeOnClose = async (): Promise<void> => {
+    await configContext.saveConfig(configContext.config);
+  };
 
   onMount(async () => {
     registry.add(writeOnClose);
