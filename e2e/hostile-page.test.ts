@@ -45,7 +45,7 @@ describe("a page that writes where the user did not choose", () => {
       [
         "a home file renamed",
         request(suite.driver, "fs|rename", { oldPath: bashrc, newPath: join(suite.home.path, ".profile") }),
-        /^failed to rename old path: .* with error: a file moves only into another folder, and keeps its name$/,
+        /^forbidden path: /,
       ],
     ];
     for (const [what, answer, refusal] of tries) {

@@ -30,8 +30,9 @@ bool path_exists(const std::filesystem::path& path, const PathCheck& check);
 // What is no regular file is refused before it is opened (see not_regular), and the open waits for nothing.
 std::string read_whole_file(const std::filesystem::path& path, const PathCheck& check, std::size_t limit);
 
-// Creates the file or empties it, then writes exactly `contents`; through a link, its target is
-// written (and made, for a link that leads nowhere). Only a regular file is written. Throws FileError.
+// Creates the file, or replaces it whole, with exactly `contents` (see replace_in_folder): a failure
+// leaves the file there as it was. Through a link, its target is written (and made, for a link that
+// leads nowhere). Only a regular file is replaced, and it keeps its mode. Throws FileError.
 void write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check);
 
 struct FolderEntry {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/located_path.h"
 #include "services/fs/file_scope.h"
 #include "unit/fs/fs_test_support.h"
@@ -59,8 +61,7 @@ protected:
     fs::path outside = outside_dir.path();
 
     Json path_args(const fs::path& path) { return {{"path", path.string()}}; }
-    // The grant the folder dialog makes for a picked folder.
-    void pick_folder(const fs::path& folder) { test.host().file_grants().allow_folder(folder, true); }
+    void pick_folder(const fs::path& folder) { pick_folders(test, {folder}); }
 };
 
 TEST_F(FileScopes, TheFixedScopesCoverWhatLiesBelowTheirFolders) {
@@ -115,42 +116,85 @@ TEST_F(FileScopes, OnlyThePathChosenInTheSaveDialogIsWritten) {
     EXPECT_EQ(read_file(home / "Reports" / "a.xml"), "a");
 }
 
-// Language files are read from the program's own folder, and nothing there is written or moved.
-TEST_F(FileScopes, TheProgramsOwnFolderIsReadAndNeverChanged) {
+// The program's files are read and never changed, even in a folder the person picked; the folders
+// beside them are the person's own.
+TEST_F(FileScopes, OnlyTheProgramsOwnFilesAreKeptFromChange) {
     const fs::path resource = *test.folders().resource;
-    const fs::path mine = resource / ("vardeko-test-" + std::to_string(::getpid()) + ".json");
-    // The program's folder is the build's: the file goes however the test ends.
+    const std::string unique = "vardeko-test-" + std::to_string(::getpid());
+    const fs::path language = resource / "lang" / (unique + ".json");
+    const fs::path beside = resource / unique;
+    // The program's folder is the build's: these go however the test ends.
     struct RemovedAtEnd {
-        fs::path path;
+        std::vector<fs::path> paths;
         ~RemovedAtEnd() {
             std::error_code ignored;
-            fs::remove(path, ignored);
+            for (const auto& path : paths) fs::remove_all(path, ignored);
         }
-    } const removed{mine};
-    write_file(mine, "{}");
-    write_file(home / "Reports" / mine.filename().string(), "decoy");
-    choose_save_path(test, mine);
+    } const removed{{language, beside}};
+    write_file(language, "{}");
+    write_file(beside / "in" / "a.xml", "a");
+    fs::create_directories(beside / "done");
+    write_file(home / "Reports" / language.filename().string(), "decoy");
+    pick_folders(test, {beside, home / "Reports", resource / "lang"});
+    choose_save_path(test, language);
+    choose_save_path(test, resource / "web-extensions" / "planted.so");
+    choose_save_path(test, beside / "out.csv");
     const auto rename = [&](const fs::path& from, const fs::path& to) {
-        return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
+        return test.call("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
     };
 
-    EXPECT_EQ(test.ok("fs|read_text_file", path_args(mine)), "{}");
-    EXPECT_EQ(failure_of(test.call(text_write(mine, "x"))), forbidden(mine));
-    EXPECT_EQ(rename(home / "Reports" / mine.filename().string(), mine), forbidden(mine));
-    EXPECT_EQ(rename(mine, home / mine.filename().string()), forbidden(mine));
-    EXPECT_EQ(rename(resource, home / resource.filename().string()), forbidden(resource));
-    EXPECT_EQ(read_file(mine), "{}");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(language)), "{}");
+    EXPECT_EQ(failure_of(test.call(text_write(language, "x"))), forbidden(language));
+    EXPECT_EQ(failure_of(test.call(text_write(resource / "web-extensions" / "planted.so", "x"))),
+              forbidden(resource / "web-extensions" / "planted.so"));
+    EXPECT_EQ(failure_of(rename(home / "Reports" / language.filename().string(), language)), forbidden(language));
+    EXPECT_EQ(failure_of(rename(language, home / "Reports" / language.filename().string())), forbidden(language));
+    EXPECT_EQ(failure_of(rename(resource, home / "Reports" / resource.filename().string())), forbidden(resource));
+    EXPECT_EQ(read_file(language), "{}");
+
+    EXPECT_EQ(std::get<Json>(rename(beside / "in" / "a.xml", beside / "done" / "a.xml")), (beside / "done" / "a.xml").string());
+    EXPECT_TRUE(std::holds_alternative<Json>(test.call(text_write(beside / "out.csv", "csv"))));
+    EXPECT_EQ(read_file(beside / "out.csv"), "csv");
 }
 
-TEST_F(FileScopes, ARenameIntoAnUngrantedFolderFailsAndKeepsTheFile) {
-    write_file(outside / "source" / "a.xml", "a");
-    fs::create_directories(outside / "processed");
-    pick_folder(outside / "source");
-    const auto target = outside / "processed" / "a.xml";
-    EXPECT_EQ(test.error("fs|rename", {{"oldPath", (outside / "source" / "a.xml").string()}, {"newPath", target.string()}}),
-              forbidden(target));
-    EXPECT_TRUE(fs::exists(outside / "source" / "a.xml"));
-    EXPECT_FALSE(fs::exists(target));
+// A move reaches only what lies inside a folder picked in the folder dialog (or dropped): no fixed
+// scope, no file grant of the save dialog or of a drop.
+TEST_F(FileScopes, AMoveReachesOnlyFoldersThePersonPicked) {
+    const fs::path source = home / "mail" / "in";
+    const fs::path processed = outside / "done";
+    write_file(source / "authorized_keys", "sender's key");
+    write_file(source / "G.csv", "sender's csv");
+    write_file(home / ".ssh" / "id_ed25519", "private key");
+    write_file(home / "docs" / "G.csv", "the person's own");
+    fs::create_directories(processed);
+    fs::create_directories(home / "out");
+    pick_folders(test, {source, processed});
+    choose_save_path(test, home / "out" / "G.csv");
+    test.host().file_grants().allow_file(home / "out" / "dropped.csv");
+    struct Case {
+        fs::path from;
+        fs::path to;
+        fs::path refused;
+    };
+    const Case cases[] = {
+        {source / "authorized_keys", home / ".ssh" / "authorized_keys", home / ".ssh" / "authorized_keys"},
+        {home / ".ssh" / "id_ed25519", processed / "id_ed25519", home / ".ssh" / "id_ed25519"},
+        {home / "docs" / "G.csv", home / "out" / "G.csv", home / "docs" / "G.csv"},
+        {source / "G.csv", home / "out" / "G.csv", home / "out" / "G.csv"},
+        {source / "G.csv", home / "out" / "dropped.csv", home / "out" / "dropped.csv"},
+        {source / "G.csv", processed, processed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(test.error("fs|rename", {{"oldPath", c.from.string()}, {"newPath", c.to.string()}}), forbidden(c.refused))
+            << c.from << " to " << c.to;
+    EXPECT_EQ(read_file(home / ".ssh" / "id_ed25519"), "private key");
+    EXPECT_EQ(read_file(home / "docs" / "G.csv"), "the person's own");
+    EXPECT_FALSE(fs::exists(home / ".ssh" / "authorized_keys"));
+    EXPECT_TRUE(fs::is_empty(home / "out"));
+    EXPECT_TRUE(fs::is_empty(processed));
+
+    EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (source / "G.csv").string()}, {"newPath", (processed / "G.csv").string()}}),
+              (processed / "G.csv").string());
 }
 
 TEST_F(FileScopes, TheScopeFileIsDenied) {
@@ -216,6 +260,7 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
 
     // A rename moves the link itself, never what it leads to.
     fs::create_directories(home / "Moved");
+    pick_folders(test, {home / "Reports", home / "Moved"});
     const auto moved = home / "Moved" / "to-file";
     EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (home / "Reports" / "to-file").string()}, {"newPath", moved.string()}}),
               moved.string());
