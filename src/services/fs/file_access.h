@@ -13,10 +13,11 @@
 
 namespace vardeko {
 
-// What a request does with a path: reads it; moves a file from or to it; writes the file. A move
-// and a write touch no protected file or folder; a move reaches only what lies inside a folder the
-// user granted (folder dialog, drop, this run or an earlier one), and a write only a file the user
-// chose in this run's save dialog.
+// What a request does with a path: reads it; moves a file from or to it; writes the file. A read
+// reaches what the user granted (folders and files of the dialogs and drops, this run or an earlier
+// one) and the fixed scopes' entries (the program's language files). A move and a write touch no
+// protected file or folder; a move reaches only what lies inside a folder the user granted, and a
+// write only a file the user chose in this run's save dialog.
 enum class FileUse { Read, Move, Write };
 
 class FileAccess {

@@ -64,14 +64,32 @@ protected:
     void pick_folder(const fs::path& folder) { pick_folders(test, {folder}); }
 };
 
-TEST_F(FileScopes, TheFixedScopesCoverWhatLiesBelowTheirFolders) {
+// Reads reach the folders and files the person chose and the program's language files: no folder
+// of the home, the documents or the program's data by itself, nothing else of the program's folder.
+TEST_F(FileScopes, ReadsReachOnlyWhatThePersonChoseAndTheLanguageFiles) {
+    const fs::path documents = *test.folders().documents;
+    const fs::path app_data = *test.folders().app_data;
+    const fs::path resource = *test.folders().resource;
+    write_file(home / ".ssh" / "id_ed25519", "key");
+    write_file(home / ".bashrc", "shell");
+    write_file(documents / "notes.txt", "notes");
+    write_file(app_data / "vardeko.dat", "{}");
     write_file(home / "Reports" / "2024" / "06" / "a.xml", "deep");
+    for (const auto& path : {home / ".ssh" / "id_ed25519", home / ".bashrc", documents / "notes.txt",
+                             app_data / "vardeko.dat", home / "Reports" / "2024" / "06" / "a.xml",
+                             *test.folders().program})
+        EXPECT_EQ(test.error("fs|read_text_file", path_args(path)), forbidden(path));
+    for (const auto& folder : {home, home / ".ssh", documents, app_data, resource})
+        EXPECT_EQ(test.error("fs|read_dir", path_args(folder)), forbidden(folder));
+
+    EXPECT_EQ(test.ok("fs|exists", path_args(resource / "lang" / "xx.json")), false);
+    EXPECT_EQ(test.error("fs|exists", path_args(resource / "language")), forbidden(resource / "language"));
+    pick_folder(home / "Reports");
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "2024" / "06" / "a.xml")), "deep");
-    EXPECT_EQ(test.error("fs|read_dir", path_args(home)), forbidden(home));
-    for (const auto& folder : {test.folders().app_data, test.folders().documents, test.folders().resource})
-        EXPECT_EQ(test.ok("fs|exists", path_args(*folder / "x")), false) << *folder;
-    const auto resource = *test.folders().resource;
-    EXPECT_EQ(test.error("fs|exists", path_args(resource)), forbidden(resource));
+    choose_save_path(test, home / "export.csv");
+    write_file(home / "export.csv", "saved");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "export.csv")), "saved");
+    EXPECT_EQ(test.error("fs|read_text_file", path_args(home / ".bashrc")), forbidden(home / ".bashrc"));
 }
 
 TEST_F(FileScopes, AFolderOutsideIsReachableOnceGranted) {
@@ -94,8 +112,9 @@ TEST_F(FileScopes, AFolderWithBracketsIsGrantedExactly) {
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "c[d" / "r.xml")), "c[d");
     EXPECT_EQ(test.error("fs|exists", path_args(outside / "ab" / "r.xml")), forbidden(outside / "ab" / "r.xml"));
     EXPECT_EQ(test.error("fs|exists", path_args(outside / "e]" / "r.xml")), forbidden(outside / "e]" / "r.xml"));
-    write_file(home / "a.xml", "home");
-    EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "a.xml")), "home");
+    write_file(outside / "plain" / "r.xml", "plain");
+    pick_folder(outside / "plain");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "plain" / "r.xml")), "plain");
 }
 
 // A write reaches only the file the person chose in the save dialog: no fixed scope, no other grant.
@@ -235,6 +254,7 @@ TEST_F(FileScopes, ParentStepsAreRefusedBeforeAnyScope) {
     for (const std::string& path : {std::string("/nowhere/../etc/passwd"), (home / "Reports" / ".." / "x").string()})
         EXPECT_EQ(test.error("fs|exists", {{"path", path}}), traverse) << path;
     // Only "/" separates: this is one name in the home.
+    pick_folder(home);
     EXPECT_EQ(test.ok("fs|exists", {{"path", (home / "Reports").string() + "\\..\\x"}}), false);
 }
 
@@ -245,6 +265,8 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
     fs::create_symlink(outside / "secret.txt", home / "Reports" / "to-file");
     fs::create_symlink(outside / "folder", home / "Reports" / "to-folder");
     fs::create_symlink(outside / "new.txt", home / "Reports" / "dangling");
+    fs::create_directories(home / "Moved");
+    pick_folders(test, {home / "Reports", home / "Moved"});
 
     EXPECT_EQ(test.error("fs|read_text_file", path_args(home / "Reports" / "to-file")),
               forbidden(home / "Reports" / "to-file"));
@@ -259,8 +281,6 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "to-inside")), "a");
 
     // A rename moves the link itself, never what it leads to.
-    fs::create_directories(home / "Moved");
-    pick_folders(test, {home / "Reports", home / "Moved"});
     const auto moved = home / "Moved" / "to-file";
     EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (home / "Reports" / "to-file").string()}, {"newPath", moved.string()}}),
               moved.string());

@@ -25,8 +25,8 @@ protected:
     fs::path reports = home / "Reports";
     fs::path processed = home / "Processed";
 
-    // The folders a move reaches, picked as the configuration page picks them.
-    void pick_report_folders() {
+    // The folders the requests reach, picked as the configuration page picks them.
+    void SetUp() override {
         fs::create_directories(reports);
         fs::create_directories(processed);
         pick_folders(test, {reports, processed});
@@ -57,8 +57,8 @@ TEST_F(FileService, ListingLeavesOutEntriesThatCannotBeExaminedAndFailsForAMissi
     const auto entries = test.ok("fs|read_dir", path_args(reports));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].at("name"), "a.xml");
-    EXPECT_EQ(test.error("fs|read_dir", path_args(home / "missing")),
-              "failed to read directory at path: " + (home / "missing").string() + " with error: " + kNotFound);
+    EXPECT_EQ(test.error("fs|read_dir", path_args(reports / "missing")),
+              "failed to read directory at path: " + (reports / "missing").string() + " with error: " + kNotFound);
     EXPECT_EQ(test.error("fs|read_dir", path_args(reports / "a.xml")),
               "failed to read directory at path: " + (reports / "a.xml").string() +
                   " with error: Not a directory (os error 20)");
@@ -163,7 +163,6 @@ TEST_F(FileService, RenameKeepsTheFileAlreadyThereAndAnswersTheNameTheMovedOneGo
         {"report", {"report", "report (1)"}, "report (2)"},
         {"b.xml", {}, "b.xml"},
     };
-    pick_report_folders();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(reports / c.name, "new");
@@ -177,7 +176,6 @@ TEST_F(FileService, RenameKeepsTheFileAlreadyThereAndAnswersTheNameTheMovedOneGo
 }
 
 TEST_F(FileService, RenameGivesUpOnceTheNumberedNamesRunOut) {
-    pick_report_folders();
     write_file(reports / "a.xml", "new");
     write_file(processed / "a.xml", "old");
     for (int number = 1; number <= 1000; ++number) write_file(processed / ("a (" + std::to_string(number) + ").xml"), "");
@@ -191,7 +189,6 @@ TEST_F(FileService, RenameGivesUpOnceTheNumberedNamesRunOut) {
 
 // The page moves report files into processed folders and nothing else: no new name, no folder.
 TEST_F(FileService, RenameOnlyMovesAFileIntoAnotherFolderUnderItsOwnName) {
-    pick_report_folders();
     write_file(reports / "a.xml", "a");
     write_file(reports / "sub" / "inner.xml", "");
     ASSERT_EQ(::mkfifo((reports / "pipe.xml").c_str(), 0600), 0);
@@ -225,7 +222,6 @@ TEST_F(FileService, RenameOnlyMovesAFileIntoAnotherFolderUnderItsOwnName) {
 
 // A processed folder that is the source folder: each file is where it is to go.
 TEST_F(FileService, RenameIntoTheFilesOwnFolderLeavesItAndAnswersItsPath) {
-    pick_report_folders();
     write_file(reports / "a.xml", "a");
     fs::create_directory_symlink(reports, processed / "alias");
     for (const fs::path& to : {reports / "a.xml", reports / "." / "a.xml", processed / "alias" / "a.xml"})
@@ -293,6 +289,7 @@ TEST_F(FileService, ReadsLinesOneByOne) {
 
 TEST_F(FileService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {
     write_file(*test.folders().app_data / "notes.txt", "n");
+    pick_folders(test, {*test.folders().app_data});
     EXPECT_EQ(test.ok("fs|read_text_file", {{"path", "notes.txt"}, {"options", {{"baseDir", 14}}}}), "n");
     EXPECT_EQ(test.error("fs|exists", {{"path", "x"}, {"options", {{"baseDir", 99}}}}), "unknown base directory 99");
 }

@@ -62,7 +62,7 @@ TEST(PermissionSet, CarriesRequestScopesOfTheTextWriteAndTheRenameOnly) {
         EXPECT_EQ(scope_of(name), std::nullopt) << name;
     ASSERT_NE(context.permissions.request_scope(1), nullptr);
     EXPECT_TRUE(context.permissions.request_scope(1)->allow.empty());
-    EXPECT_EQ(context.permissions.service_scope("fs")->allow.front().path, "$RESOURCE/**");
+    EXPECT_EQ(context.permissions.service_scope("fs")->allow.front().path, "$RESOURCE/lang");
 }
 
 TEST(PermissionSet, WindowPatternsArePathStyleWildcards) {
