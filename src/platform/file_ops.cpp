@@ -72,6 +72,8 @@ WritePlace write_place(const fs::path& given, const PathCheck& check) {
             if (!located.found()) throw FileError(FileError::Stage::Open, located.error().value());
             if (auto refused = not_regular(located.held())) throw FileError(FileError::Stage::Open, refused);
         }
+        // A file no longer named anywhere has no folder to be replaced in.
+        if (!located.where()) throw FileError(FileError::Stage::Open, ENOENT);
         WritePlace place{LocatedEntry(*located.where()), std::nullopt};
         if (missing) check(given, place.entry.where());
         if (!place.entry.found()) throw FileError(FileError::Stage::Open, place.entry.error().value());
