@@ -131,6 +131,32 @@ describe("the configuration page", () => {
     expect(places.every((place, n) => place > (n === 0 ? -1 : places[n - 1]))).toBe(true);
   }, SLOW_TEST_MS);
 
+  // Written by hand, in a layout of its own: a rewrite would show even where it wrote the same values.
+  const readInPart = (name: string, config: object) => [name, `{"config": ${JSON.stringify(config)}}\n`] as const;
+  it.each([
+    readInPart("the number of days as text", { configOnDomain: { "example.org": domainEntry("/srv/a", "192.0.2.1") }, daysToShow: "30" }),
+    readInPart("a domain without server addresses and a language whose file is gone", {
+      configOnDomain: { "example.org": domainEntry("/srv/a", "192.0.2.1"), "example.net": { pathSource: "/srv/b/in", pathProcessed: "/srv/b/done" } },
+      daysToShow: 30,
+      domainToShow: "",
+      locale: "zz-gone",
+    }),
+  ])("leaves a settings file read in part as it was when the window closes on the page: %s", async (_what, text) => {
+    mkdirSync(run.home.dataFolder, { recursive: true });
+    writeFileSync(settingsFile(), text);
+    const form = await openConfigPage((await run.start()).driver);
+    await form.until(async () => (await form.present(at.nameSelect)) || (await form.present(at.noDomain)), "the domains shown");
+
+    const [window] = await windowsOfClass("Vardeko");
+    await askToClose(window);
+    await form.until(async () => (await windowsOfClass("Vardeko")).length === 0, "the window closed");
+    await run.stop();
+    expect(settings()).toBe(text);
+    const log = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
+    expect(log).toContain("================ Application finishes");
+    expect(log).not.toContain("[saveConfiguration]");
+  }, SLOW_TEST_MS);
+
   it("edits stored domains: folders used elsewhere refused, edits dropped or cancelled, domains deleted", async () => {
     const special = folderOf("special");
     const example = folderOf("example.org");

@@ -70,19 +70,28 @@ async function pushSlices(gunzip: Gunzip, bytes: Uint8Array, text: BoundedText):
   return undefined;
 }
 
+/** The bytes from `from` to the file's end and then the empty member, each a view of one byte where it lies. */
+function* singleBytes(bytes: Uint8Array, from: number): Generator<Uint8Array> {
+  for (const part of [bytes.subarray(from), EMPTY_MEMBER]) {
+    for (let at = 0; at < part.length; at++) yield part.subarray(at, at + 1);
+  }
+}
+
 /**
  * Where the last member ends when bytes that are no member follow it: fflate stops at them without
  * telling where they begin. It tests them as soon as `HEADER_TEST_BYTES` of them are there, so the
  * member is inflated again up to where the failed push began, and the bytes from there go in one at
- * a time: the one whose push fails is the last of those it tested.
+ * a time: the one whose push fails is the last of those it tested. That is within the failed push's
+ * slice, however many bytes follow it in the file.
  */
 async function endBeforeOtherBytes(bytes: Uint8Array, member: Member, failedPush: number, text: BoundedText): Promise<number> {
   const gunzip = new Gunzip((chunk) => text.counted(chunk.length));
   const near = Math.max(member.start, failedPush);
   await pushSlices(gunzip, bytes.subarray(member.start, near), text);
-  const rest = [...bytes.subarray(near), ...EMPTY_MEMBER];
-  for (let at = 0; at < rest.length; at++) {
-    if (!tryPush(gunzip, Uint8Array.of(rest[at]))) return near + at + 1 - HEADER_TEST_BYTES;
+  let pushed = near;
+  for (const byte of singleBytes(bytes, near)) {
+    pushed += 1;
+    if (!tryPush(gunzip, byte)) return pushed - HEADER_TEST_BYTES;
   }
   throw new Error(CUT_SHORT);
 }
