@@ -187,7 +187,8 @@ export class ReportProcessor {
     return "unstored";
   }
 
-  // A file that reads as cut short and changed just before: tried again at the next run.
+  // A file that reads as cut short (not well-formed, or an archive that ends too soon) and changed
+  // just before it was read: tried again at the next run.
   private async leaveUnfinished(name: string): Promise<void> {
     await EscapedLog.i(`[doExecOne] ${name} stays in its folder: it is still being written`);
   }
@@ -205,7 +206,9 @@ export class ReportProcessor {
   }
 
   private async moveToProcessed(name: string, path: string, reading: FileReading): Promise<void> {
-    // A writer that went on meanwhile may have added reports that were not read.
+    // A writer that went on meanwhile may have added reports that were not read. What one writes
+    // between this look and the rename goes with the file; that takes a writer that paused through
+    // the whole handling and went on in the last instant.
     if (!unchangedSince(reading, (await FileUtil.tryStatFile(path)).value)) {
       await EscapedLog.i(`[doExecOne] ${name} stays in its folder: it changed while it was handled`);
       return;
