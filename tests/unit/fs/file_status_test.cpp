@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileStatus : public ::testing::Test {
+class StatRequest : public ::testing::Test {
 protected:
     TestHost test{register_file_services};
     fs::path home = test.home();
@@ -30,7 +30,7 @@ void set_modified(const fs::path& path, std::time_t seconds, long nanoseconds) {
 
 // The page compares two answers for one file to tell whether it changed: the fraction of the
 // millisecond must come through.
-TEST_F(FileStatus, AnswersSizeAndModificationTimeInMilliseconds) {
+TEST_F(StatRequest, AnswersSizeAndModificationTimeInMilliseconds) {
     write_file(reports / "a.xml", "<feedback/>");
     set_modified(reports / "a.xml", 1'700'000'000, 123'456'000);
     const Json answer = stat(reports / "a.xml");
@@ -43,7 +43,7 @@ TEST_F(FileStatus, AnswersSizeAndModificationTimeInMilliseconds) {
     EXPECT_EQ(stat(reports / "empty.gz").at("size"), 0);
 }
 
-TEST_F(FileStatus, RefusesAtOnceWhatIsNoRegularFileAndWhatIsMissing) {
+TEST_F(StatRequest, RefusesAtOnceWhatIsNoRegularFileAndWhatIsMissing) {
     fs::create_directories(reports);
     ASSERT_EQ(::mkfifo((reports / "pipe.xml").c_str(), 0600), 0);
     struct Case {
@@ -62,7 +62,7 @@ TEST_F(FileStatus, RefusesAtOnceWhatIsNoRegularFileAndWhatIsMissing) {
     const Descriptor writer(::open((reports / "pipe.xml").c_str(), O_WRONLY | O_NONBLOCK));
 }
 
-TEST_F(FileStatus, ReachesOnlyWhatTheReadsReach) {
+TEST_F(StatRequest, ReachesOnlyWhatTheReadsReach) {
     write_file(outside / "a.xml", "a");
     fs::create_symlink(outside / "a.xml", home / "link.xml");
     EXPECT_EQ(stat_error(outside / "a.xml"), forbidden(outside / "a.xml"));

@@ -5,7 +5,7 @@ import { Util } from "../foundation/util";
 import { holdsTooMuchMarkup, MAX_REPORT_RECORDS, TOO_MANY_RECORDS, TOO_MUCH_MARKUP } from "./report-bounds";
 import type { AuthResult, ReportFileRow, ReportRecordRow } from "./rows";
 
-/** `notWellFormed`: the parser refused the text, as it refuses one cut short; not set for a refusal by the bounds. */
+/** `notWellFormed`: the parser refused the text, as it refuses one cut short; not set for a declaration or a report past the bounds. */
 export type ParseResult = { value: XMLDocument; error?: undefined } | { value?: undefined; error: string; notWellFormed?: boolean };
 
 export interface AnalyzedReport {
