@@ -23,7 +23,7 @@ import { makeZip } from "../web/test/zip-writer";
 import { askToClose, eventually, windowsOfClass } from "./desktop";
 import { homePerTest, programPerSuite, startProgram } from "./harness";
 import { inPage, injectImportModules } from "./import-modules";
-import { domainFolders, filesIn, writeReports } from "./report-folders";
+import { domainFolders, filesIn, restFiles, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
 import { pageLog, waitForLog, waitUntilLoaded } from "./summary-page";
 
@@ -43,6 +43,7 @@ function folders(home: string, files: Files): Folders {
   mkdirSync(source, { recursive: true });
   mkdirSync(processed);
   for (const [name, content] of Object.entries(files)) writeFileSync(join(source, name), content);
+  restFiles(source);
   return { source, processed };
 }
 

@@ -7,6 +7,7 @@
 import { FlateErrorCode, Gunzip, type FlateError } from "fflate";
 
 import { crc32 } from "./crc32";
+import { CutShortError } from "./cut-short";
 import { BoundedText, slicesOf } from "./expanded-text";
 
 const GZIP_SIGNATURE = [0x1f, 0x8b, 0x08];
@@ -21,10 +22,20 @@ function startsAsGzip(bytes: Uint8Array): boolean {
   return GZIP_SIGNATURE.every((byte, at) => bytes[at] === byte);
 }
 
+// An empty file, or one that holds the start of the signature and nothing more, is one the writer
+// has only begun.
+function endsWithinSignature(bytes: Uint8Array): boolean {
+  return bytes.length < GZIP_SIGNATURE.length && bytes.every((byte, at) => byte === GZIP_SIGNATURE[at]);
+}
+
 // fflate tests the signature of each member as it comes to it; the first one is tested before
 // inflating, so a failed test can only be that of the bytes after a member.
 function isAfterLastMember(error: unknown): boolean {
   return error instanceof Error && (error as FlateError).code === FlateErrorCode.InvalidHeader;
+}
+
+function isUnexpectedEnd(error: unknown): boolean {
+  return error instanceof Error && (error as FlateError).code === FlateErrorCode.UnexpectedEOF;
 }
 
 /** What one member has given so far, from where it begins in the file. */
@@ -40,7 +51,7 @@ class Member {
 
   /** Throws unless the trailer that ends at `end` states what the member gave. */
   checkTrailer(bytes: Uint8Array, end: number): void {
-    if (end > bytes.length) throw new Error(CUT_SHORT);
+    if (end > bytes.length) throw new CutShortError(CUT_SHORT);
     const trailer = new DataView(bytes.buffer, bytes.byteOffset + end - TRAILER_BYTES, TRAILER_BYTES);
     if (trailer.getUint32(0, true) !== this.crc) throw new Error("crc32 mismatch in gzip member");
     if (trailer.getUint32(4, true) !== this.size % 2 ** 32) throw new Error("length mismatch in gzip member");
@@ -53,6 +64,7 @@ function tryPush(gunzip: Gunzip, chunk: Uint8Array, final = false): boolean {
     gunzip.push(chunk, final);
     return true;
   } catch (error) {
+    if (isUnexpectedEnd(error)) throw new CutShortError((error as Error).message);
     if (!isAfterLastMember(error)) throw error;
     return false;
   }
@@ -98,6 +110,7 @@ async function endBeforeOtherBytes(bytes: Uint8Array, member: Member, failedPush
 
 /** Inflates every member into `text`; throws when the bytes are no gzip file or a member is damaged. */
 export async function gunzipInto(bytes: Uint8Array, text: BoundedText): Promise<void> {
+  if (endsWithinSignature(bytes)) throw new CutShortError("the gzip file ends within its signature");
   if (!startsAsGzip(bytes)) throw new Error("not a gzip file: the gzip signature is missing");
   let member = new Member(0);
   const gunzip = new Gunzip((chunk) => {
@@ -110,4 +123,7 @@ export async function gunzipInto(bytes: Uint8Array, text: BoundedText): Promise<
   };
   const failedPush = (await pushSlices(gunzip, bytes, text)) ?? (tryPush(gunzip, EMPTY_MEMBER, true) ? undefined : bytes.length);
   if (failedPush !== undefined) member.checkTrailer(bytes, await endBeforeOtherBytes(bytes, member, failedPush, text));
+  // The empty member begins where the file's last member ends. Where that member was cut short, in
+  // its header or its deflated data, the inflater took the empty member's bytes for the rest of it.
+  else if (member.start !== bytes.length) throw new CutShortError(CUT_SHORT);
 }
