@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace vardeko::testing {
 
 namespace {
@@ -15,6 +17,36 @@ struct Direct {
     ~Direct() { sqlite3_close(db); }
     sqlite3* db = nullptr;
 };
+
+// Each row of the query as its values' storage classes and texts, one line per row.
+std::string lines_of(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+        return {};
+    }
+    std::string lines;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            lines += std::to_string(sqlite3_column_type(stmt, column)) + ':';
+            if (text != nullptr) lines.append(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+            lines += '|';
+        }
+        lines += '\n';
+    }
+    sqlite3_finalize(stmt);
+    return lines;
+}
+
+std::vector<std::string> table_names(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<std::string> names;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return names;
+}
 
 }  // namespace
 
@@ -37,6 +69,17 @@ std::string read_directly(const std::filesystem::path& file, const std::string& 
     }
     sqlite3_finalize(stmt);
     return value;
+}
+
+std::string dump_directly(const std::filesystem::path& file) {
+    Direct direct(file);
+    std::string dump = lines_of(direct.db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    for (const auto& table : table_names(direct.db)) {
+        std::string quoted;
+        for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        dump += table + '\n' + lines_of(direct.db, "SELECT rowid, * FROM \"" + quoted + "\" ORDER BY rowid");
+    }
+    return dump;
 }
 
 }  // namespace vardeko::testing
