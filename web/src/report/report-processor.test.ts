@@ -1,4 +1,5 @@
 // The import run over real folders and the real report database of the headless host.
+import { execFileSync } from "node:child_process";
 import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -56,6 +57,10 @@ async function runImport({ source, processed }: Folders) {
 async function query(sql: string, values: JsonValue[] = []) {
   return (await ReportDatabase.obj()).select(sql, values);
 }
+
+// The page only reads and adds rows: what removes them runs over a connection of the test's own.
+const removeDirectly = (sql: string) =>
+  execFileSync("sqlite3", ["-bail", "-cmd", ".timeout 5000", join(host.home, ".config/com.tobrel.vardeko/vardeko.db"), sql]);
 
 const storedIds = async (reportId: string) =>
   (await query("SELECT meta_org_name FROM report_file WHERE meta_report_id = $1", [reportId])).map((r) => r.meta_org_name);
@@ -306,7 +311,7 @@ describe("an import run", () => {
 
     // Once the database takes it, the next run stores the refused report, finds the other stored,
     // and moves the file.
-    await db.insert("DELETE FROM report_record WHERE id_file = $1", [clashId]);
+    removeDirectly(`DELETE FROM report_record WHERE id_file = ${clashId}`);
     await runImport(dirs);
     expect(await storedIds("clash")).toEqual(["o-clash"]);
     expect(await storedIds("clash-sound")).toEqual(["o-clash"]);
