@@ -3,22 +3,10 @@
 import { createServer, type Server, type Socket } from "node:net";
 import type { AddressInfo } from "node:net";
 
-import type { WebDriver } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { programPerSuite } from "./harness";
-import { request } from "./page";
-
-// Runs the body of an async function as a script element of the page, and gives what it returns.
-async function pageScript(driver: WebDriver, body: string): Promise<unknown> {
-  return driver.executeAsyncScript(`
-    const [body, done] = arguments;
-    window.__e2eDone = done;
-    const script = document.createElement("script");
-    script.textContent = "(async () => {" + body + "})().then(window.__e2eDone, (e) => window.__e2eDone(String(e)));";
-    document.body.append(script);
-  `, body);
-}
+import { pageScript, request } from "./page";
 
 describe("the page's loads and connections", () => {
   const suite = programPerSuite();
