@@ -7,6 +7,7 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/isolated_page_scripts.h"
 #include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/offline_web_view.h"
 #include "shell/gtk/request_channel.h"
 #include "shell/logging.h"
 #include "shell/page_bootstrap.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
     add_isolated_page_scripts(content_, shell.host());
     WebKitSettings* settings = software_rendering::view_settings();
+    turn_off_link_hints(settings);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                          content_, "settings", settings, "is-controlled-by-automation", automation,
                                          "default-content-security-policy", connection_policy().c_str(), nullptr));
