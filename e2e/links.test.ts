@@ -7,7 +7,7 @@ import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { describe, expect, it } from "vitest";
 
-import { clickInWindow, eventually, pointerToCorner, run as runTool } from "./desktop";
+import { clickInWindow, eventually, run as runTool } from "./desktop";
 import { homePerTest, type TempHome } from "./harness";
 import { pageScript } from "./page";
 import { installRecordingBrowser, type RecordingBrowser } from "./recording-browser";
@@ -80,13 +80,6 @@ describe("addresses the page hands to the desktop", () => {
     return { driver, browser };
   }
 
-  // A person's click on a link that opens, so that what the page did before it has had its chance.
-  async function clickLinkAndWait(driver: WebDriver, browser: RecordingBrowser, href: string): Promise<void> {
-    await place(driver, { href, target: "_blank" });
-    await clickInWindow(await programWindow(), 20, 50);
-    expect(await eventually(async () => browser.opened().includes(href))).toBe(true);
-  }
-
   it("opens nothing that a script of the page asks for or clicks itself, with or without a target", async () => {
     const { driver, browser } = await start();
     const answers = await pageScript(driver, `
@@ -126,7 +119,10 @@ describe("addresses the page hands to the desktop", () => {
         ${attempt}
       `);
     }
-    await clickLinkAndWait(driver, browser, "https://example.com/after");
+    // The person's click on a link afterwards: what the page did before has had its chance.
+    await place(driver, { href: "https://example.com/after", target: "_blank" });
+    await clickInWindow(await programWindow(), 20, 50);
+    expect(await eventually(async () => browser.opened().length > 0)).toBe(true);
     expect(browser.opened()).toEqual(["https://example.com/after"]);
     const refused = refusals(run.home);
     const hosts = tries.map(([host]) => `https://${host}.collector.example`);
@@ -166,7 +162,6 @@ describe("addresses the page hands to the desktop", () => {
       }
       expect([clickable, browser.opened()]).toEqual([clickable, opened]);
     }
-    await pointerToCorner();
     expect(await driver.getCurrentUrl()).toBe("app://localhost/");
   });
 });
