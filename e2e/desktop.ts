@@ -113,6 +113,13 @@ export function pointerToCorner(): Promise<void> {
   return moveTo(screen.width - 1, screen.height - 1);
 }
 
+/** Clicks the first mouse button at a point of a window, as a person does. */
+export async function clickInWindow(window: number, x: number, y: number): Promise<void> {
+  // Without --sync, which waits for ever when the pointer is there already; the server takes the
+  // move before the click all the same.
+  await xdotool("mousemove", "--window", String(window), String(x), String(y), "click", "1");
+}
+
 /** Lets the first mouse button go, as a drag ends. */
 export async function release(): Promise<void> {
   await xdotool("mouseup", "1");
