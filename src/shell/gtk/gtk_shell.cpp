@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/gtk/dark_theme.h"
 #include "shell/gtk/download_destination.h"
 #include "shell/gtk/exit_signals.h"
 #include "shell/gtk/main_window.h"
@@ -139,6 +140,7 @@ int GtkShell::run(AppBuilder& builder) {
                                                nullptr);
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
+    prefer_dark_theme();
     create_web_context();
 
     g_idle_add_once([](gpointer data) { static_cast<GtkShell*>(data)->open_configured_windows(); }, this);
