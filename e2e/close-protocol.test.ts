@@ -97,6 +97,17 @@ describe("closing the window", () => {
     );
   });
 
+  it("ends at once on a second ending signal while the page holds the window after the first", async () => {
+    const { driver } = program;
+    const registration = await closeRequests(driver);
+    process.kill(program.pid, "SIGTERM");
+    // The page takes the request and then waits, as for a host request that never returns.
+    await receivedAtLeast(driver, registration, 1);
+    process.kill(program.pid, "SIGTERM");
+    // Ended by the signal itself, not by the close bound after which the exit work gives 0.
+    expect(await program.exitCode()).toBe(128 + 15);
+  });
+
   it("closes the window when the page's process goes while the page holds a close request", async () => {
     const { driver } = program;
     const registration = await closeRequests(driver);

@@ -156,13 +156,15 @@ int GtkShell::run(AppBuilder& builder) {
     return 0;
 }
 
-// Ends the run as the last window closing does, without asking the page.
+// Ends the run as the close button does: a page that listens for close requests does its close work
+// first, within the bounds of a close by the user.
 void GtkShell::close_all_windows() {
     if (windows_.empty()) {
         gtk_main_quit();
         return;
     }
-    for (const auto& label : labels()) window(label)->destroy();
+    for (const auto& label : labels())
+        if (auto* w = window(label)) w->close_now_or_when_page_is_done();
 }
 
 void GtkShell::window_destroyed(const std::string& label) {

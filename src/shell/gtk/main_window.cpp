@@ -149,11 +149,18 @@ void MainWindow::destroy() {
 
 void MainWindow::send_event(const std::string& message) { send_page_event(*channel_, message); }
 
+void MainWindow::close_now_or_when_page_is_done() {
+    if (!page_holds_window_on_close()) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+bool MainWindow::page_holds_window_on_close() {
+    if (shell_.host().close_requested(label())) return false;
+    close_deadline_->start();
+    return true;
+}
+
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
-    if (self->shell_.host().close_requested(self->label())) return FALSE;
-    self->close_deadline_->start();
-    return TRUE;
+    return static_cast<MainWindow*>(data)->page_holds_window_on_close();
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
