@@ -157,6 +157,26 @@ describe("the configuration page", () => {
     expect(log).not.toContain("[saveConfiguration]");
   }, SLOW_TEST_MS);
 
+  // The desktop's ways of ending the program close it as its close button does.
+  it.each(["SIGTERM", "SIGINT", "SIGHUP"] as const)(
+    "writes the addresses saved there when the program gets %s, and ends within 10 s",
+    async (signal) => {
+      const stored = folderOf("example.org");
+      writeSettings(run.home, { configOnDomain: { "example.org": domainEntry(stored, "192.0.2.1") } });
+      const program = await run.start({ recordExitCode: true });
+      const form = await openConfigPage(program.driver);
+      await form.until(async () => (await form.addresses()) === "192.0.2.1", "the stored addresses");
+      await form.typeAddresses(Key.ENTER, "192.0.2.9");
+      await form.click(at.save);
+      await form.untilText(at.right, "Delete");
+
+      process.kill(program.pid, signal);
+      expect(await program.exitCode(10_000)).toBe(0);
+      expect(settings()).toBe(settingsText({ "example.org": domainEntry(stored, "192.0.2.1\n192.0.2.9") }));
+    },
+    SLOW_TEST_MS,
+  );
+
   it("edits stored domains: folders used elsewhere refused, edits dropped or cancelled, domains deleted", async () => {
     const special = folderOf("special");
     const example = folderOf("example.org");

@@ -1,5 +1,7 @@
 #include "shell/gtk/main_window.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "platform/graphics_device.h"
@@ -151,11 +153,18 @@ void MainWindow::destroy() {
 
 void MainWindow::send_event(const std::string& message) { send_page_event(*channel_, message); }
 
+void MainWindow::close_now_or_when_page_is_done() {
+    if (!page_holds_window_on_close()) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+bool MainWindow::page_holds_window_on_close() {
+    if (shell_.host().close_requested(label())) return false;
+    close_deadline_->start();
+    return true;
+}
+
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
-    if (self->shell_.host().close_requested(self->label())) return FALSE;
-    self->close_deadline_->start();
-    return TRUE;
+    return static_cast<MainWindow*>(data)->page_holds_window_on_close();
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
@@ -205,10 +214,15 @@ void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermi
 }
 
 // A blank window helps nobody: the page is loaded again in a new process, and it reads its state
-// back from the host.
+// back from the host. A page that held a close request took its close work with it, and the window
+// goes as it would have once that work was done.
 void MainWindow::page_process_ended(WebKitWebProcessTerminationReason reason) {
     forget_page_registrations();
-    close_deadline_->cancel();
+    if (close_deadline_->running()) {
+        close_deadline_->close_soon(fmt::format("lost its web process ({}) while it held the close request",
+                                                termination_text(reason)));
+        return;
+    }
     if (++lost_processes_ > kReloadsPerRun) {
         log_at(LogLevel::Error, kLogTarget, "the page's web process {}: lost {} times in this run, the page is not loaded again",
                termination_text(reason), lost_processes_);
