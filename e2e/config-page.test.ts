@@ -11,6 +11,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { at, ConfigForm, openConfigPage } from "./config-form";
 import { askToClose, windowsOfClass } from "./desktop";
 import { homePerTest, programPath } from "./harness";
+import { webProcessesOf } from "./process-tree";
 import { filesIn, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
 
@@ -157,10 +158,24 @@ describe("the configuration page", () => {
     expect(log).not.toContain("[saveConfiguration]");
   }, SLOW_TEST_MS);
 
-  // The desktop's ways of ending the program close it as its close button does.
-  it.each(["SIGTERM", "SIGINT", "SIGHUP"] as const)(
-    "writes the addresses saved there when the program gets %s, and ends within 10 s",
-    async (signal) => {
+  // The desktop's ways of ending the program close it as its close button does. A logout, or Ctrl+C in
+  // a terminal, signals the page's own process as well, here before the program.
+  const programOnly = (program: number) => [program];
+  const pageFirst = (program: number) => {
+    const pages = webProcessesOf(program);
+    if (pages.length === 0) throw new Error("no web process below the program");
+    return [...pages, program];
+  };
+  const signalled: [NodeJS.Signals, string, (program: number) => number[]][] = [
+    ["SIGTERM", "the program", programOnly],
+    ["SIGINT", "the program", programOnly],
+    ["SIGHUP", "the program", programOnly],
+    ["SIGTERM", "the page's process and the program", pageFirst],
+    ["SIGINT", "the page's process and the program", pageFirst],
+  ];
+  it.each(signalled)(
+    "writes the addresses saved there when %s reaches %s, and ends within 10 s",
+    async (signal, _whom, receivers) => {
       const stored = folderOf("example.org");
       writeSettings(run.home, { configOnDomain: { "example.org": domainEntry(stored, "192.0.2.1") } });
       const program = await run.start({ recordExitCode: true });
@@ -170,7 +185,7 @@ describe("the configuration page", () => {
       await form.click(at.save);
       await form.untilText(at.right, "Delete");
 
-      process.kill(program.pid, signal);
+      for (const pid of receivers(program.pid)) process.kill(pid, signal);
       expect(await program.exitCode(10_000)).toBe(0);
       expect(settings()).toBe(settingsText({ "example.org": domainEntry(stored, "192.0.2.1\n192.0.2.9") }));
     },
