@@ -97,6 +97,31 @@ describe("closing the window", () => {
     );
   });
 
+  it("ends at once on a second ending signal while the page holds the window after the first", async () => {
+    const { driver } = program;
+    const registration = await closeRequests(driver);
+    process.kill(program.pid, "SIGTERM");
+    // The page takes the request and then waits, as for a host request that never returns.
+    await receivedAtLeast(driver, registration, 1);
+    process.kill(program.pid, "SIGTERM");
+    // Ended by the signal itself, not by the close bound after which the exit work gives 0.
+    expect(await program.exitCode()).toBe(128 + 15);
+  });
+
+  it("closes the window when the page's process goes while the page holds a close request", async () => {
+    const { driver } = program;
+    const registration = await closeRequests(driver);
+    await askToClose(await mainWindow());
+    await receivedAtLeast(driver, registration, 1);
+    endWebProcess(program);
+
+    expect(await program.exitCode()).toBe(0);
+    const log = readFileSync(join(home.dataFolder, "logs", "vardeko.log"), "utf8");
+    // Which the host hears of first, the page's end or the unanswered script, is the web view's affair.
+    expect(log).toMatch(/the page lost its web process \(crashed\) while it held the close request|the page was gone before it took the close request/);
+    expect(log).not.toContain("loading the page again");
+  });
+
   it.each([
     ["the user", async () => askToClose(await mainWindow())],
     ["the page", () => sendLast(program.driver, ...closeWindow)],

@@ -11,6 +11,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { at, ConfigForm, openConfigPage } from "./config-form";
 import { askToClose, windowsOfClass } from "./desktop";
 import { homePerTest, programPath } from "./harness";
+import { webProcessesOf } from "./process-tree";
 import { filesIn, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
 
@@ -130,6 +131,66 @@ describe("the configuration page", () => {
     const places = steps.map((step) => log.indexOf(step));
     expect(places.every((place, n) => place > (n === 0 ? -1 : places[n - 1]))).toBe(true);
   }, SLOW_TEST_MS);
+
+  // Written by hand, in a layout of its own: a rewrite would show even where it wrote the same values.
+  const readInPart = (name: string, config: object) => [name, `{"config": ${JSON.stringify(config)}}\n`] as const;
+  it.each([
+    readInPart("the number of days as text", { configOnDomain: { "example.org": domainEntry("/srv/a", "192.0.2.1") }, daysToShow: "30" }),
+    readInPart("a domain without server addresses and a language whose file is gone", {
+      configOnDomain: { "example.org": domainEntry("/srv/a", "192.0.2.1"), "example.net": { pathSource: "/srv/b/in", pathProcessed: "/srv/b/done" } },
+      daysToShow: 30,
+      domainToShow: "",
+      locale: "zz-gone",
+    }),
+  ])("leaves a settings file read in part as it was when the window closes on the page: %s", async (_what, text) => {
+    mkdirSync(run.home.dataFolder, { recursive: true });
+    writeFileSync(settingsFile(), text);
+    const form = await openConfigPage((await run.start()).driver);
+    await form.until(async () => (await form.present(at.nameSelect)) || (await form.present(at.noDomain)), "the domains shown");
+
+    const [window] = await windowsOfClass("Vardeko");
+    await askToClose(window);
+    await form.until(async () => (await windowsOfClass("Vardeko")).length === 0, "the window closed");
+    await run.stop();
+    expect(settings()).toBe(text);
+    const log = readFileSync(join(run.home.dataFolder, "logs", "vardeko.log"), "utf8");
+    expect(log).toContain("================ Application finishes");
+    expect(log).not.toContain("[saveConfiguration]");
+  }, SLOW_TEST_MS);
+
+  // The desktop's ways of ending the program close it as its close button does. A logout, or Ctrl+C in
+  // a terminal, signals the page's own process as well, here before the program.
+  const programOnly = (program: number) => [program];
+  const pageFirst = (program: number) => {
+    const pages = webProcessesOf(program);
+    if (pages.length === 0) throw new Error("no web process below the program");
+    return [...pages, program];
+  };
+  const signalled: [NodeJS.Signals, string, (program: number) => number[]][] = [
+    ["SIGTERM", "the program", programOnly],
+    ["SIGINT", "the program", programOnly],
+    ["SIGHUP", "the program", programOnly],
+    ["SIGTERM", "the page's process and the program", pageFirst],
+    ["SIGINT", "the page's process and the program", pageFirst],
+  ];
+  it.each(signalled)(
+    "writes the addresses saved there when %s reaches %s, and ends within 10 s",
+    async (signal, _whom, receivers) => {
+      const stored = folderOf("example.org");
+      writeSettings(run.home, { configOnDomain: { "example.org": domainEntry(stored, "192.0.2.1") } });
+      const program = await run.start({ recordExitCode: true });
+      const form = await openConfigPage(program.driver);
+      await form.until(async () => (await form.addresses()) === "192.0.2.1", "the stored addresses");
+      await form.typeAddresses(Key.ENTER, "192.0.2.9");
+      await form.click(at.save);
+      await form.untilText(at.right, "Delete");
+
+      for (const pid of receivers(program.pid)) process.kill(pid, signal);
+      expect(await program.exitCode(10_000)).toBe(0);
+      expect(settings()).toBe(settingsText({ "example.org": domainEntry(stored, "192.0.2.1\n192.0.2.9") }));
+    },
+    SLOW_TEST_MS,
+  );
 
   it("edits stored domains: folders used elsewhere refused, edits dropped or cancelled, domains deleted", async () => {
     const special = folderOf("special");

@@ -52,16 +52,13 @@ export async function eventually(check: () => Promise<boolean>): Promise<boolean
  * (There is no window manager on the test display, and xdotool's windowclose destroys instead of asking.)
  * Rejects when the window does not exist.
  */
-export async function askToClose(window: number): Promise<void> {
-  const display = await new Promise<x11.Display>((done, fail) =>
-    x11.createClient((error, display) => (error ? fail(error) : done(display))),
-  );
-  const client = display.client;
-  const atom = (name: string) =>
-    new Promise<number>((done, fail) => client.InternAtom(false, name, (error, atom) => (error ? fail(error) : done(atom))));
-  // The server's answer to the message itself comes as the client's error event, if at all.
-  const refused = new Promise<never>((_done, fail) => client.on("error", fail));
-  try {
+export function askToClose(window: number): Promise<void> {
+  return withDisplay(async (display) => {
+    const client = display.client;
+    const atom = (name: string) =>
+      new Promise<number>((done, fail) => client.InternAtom(false, name, (error, atom) => (error ? fail(error) : done(atom))));
+    // The server's answer to the message itself comes as the client's error event, if at all.
+    const refused = new Promise<never>((_done, fail) => client.on("error", fail));
     const protocols = await atom("WM_PROTOCOLS");
     const deleteWindow = await atom("WM_DELETE_WINDOW");
     const message = Buffer.alloc(32);
@@ -73,13 +70,50 @@ export async function askToClose(window: number): Promise<void> {
     // data[1], the time stamp, stays CurrentTime.
     client.SendEvent(window, false, 0, message);
     await Promise.race([client.sync(), refused]);
+  });
+}
+
+// A connection of its own to the test display, closed once `use` is done with it.
+async function withDisplay<T>(use: (display: x11.Display) => Promise<T>): Promise<T> {
+  const display = await new Promise<x11.Display>((done, fail) =>
+    x11.createClient((error, display) => (error ? fail(error) : done(display))),
+  );
+  try {
+    return await use(display);
   } finally {
-    await new Promise<void>((done) => client.close(() => done()));
+    await new Promise<void>((done) => display.client.close(() => done()));
   }
 }
 
+export interface Area {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+const ZPIXMAP = 2;
+const ALL_PLANES = 0xffffffff;
+
+/** The red, green and blue of each pixel of a part of the screen, row by row, as the screen shows it now. */
+export function screenPixels(area: Area): Promise<[number, number, number][]> {
+  return withDisplay(async (display) => {
+    const { x, y, width, height } = area;
+    const image = await new Promise<x11.Image>((done, fail) =>
+      display.client.GetImage(ZPIXMAP, display.screen[0].root, x, y, width, height, ALL_PLANES, (error, image) =>
+        error ? fail(error) : done(image),
+      ),
+    );
+    if (image.depth !== 24) throw new Error(`a screen of depth ${image.depth}, not the test display's 24`);
+    // Four bytes a pixel, blue first.
+    const pixels: [number, number, number][] = [];
+    for (let at = 0; at + 4 <= image.data.length; at += 4) pixels.push([image.data[at + 2], image.data[at + 1], image.data[at]]);
+    return pixels;
+  });
+}
+
 /** A window's place and size on the screen. */
-export async function windowGeometry(window: number): Promise<{ x: number; y: number; width: number; height: number }> {
+export async function windowGeometry(window: number): Promise<Area> {
   const fields = Object.fromEntries(
     (await xdotool("getwindowgeometry", "--shell", String(window)))
       .split("\n")
@@ -90,7 +124,7 @@ export async function windowGeometry(window: number): Promise<{ x: number; y: nu
 }
 
 /** Moves a window to a place of the screen and gives it a size, as a user does by dragging its frame. */
-export async function placeWindow(window: number, place: { x: number; y: number; width: number; height: number }): Promise<void> {
+export async function placeWindow(window: number, place: Area): Promise<void> {
   await xdotool("windowmove", "--sync", String(window), String(place.x), String(place.y));
   await xdotool("windowsize", "--sync", String(window), String(place.width), String(place.height));
 }
@@ -111,6 +145,13 @@ export const screen = { width: 1280, height: 1024 };
 /** Moves the mouse pointer to the screen's last corner, where no window of the tests lies. */
 export function pointerToCorner(): Promise<void> {
   return moveTo(screen.width - 1, screen.height - 1);
+}
+
+/** Clicks the first mouse button at a point of a window, as a person does. */
+export async function clickInWindow(window: number, x: number, y: number): Promise<void> {
+  // Without --sync, which waits for ever when the pointer is there already; the server takes the
+  // move before the click all the same.
+  await xdotool("mousemove", "--window", String(window), String(x), String(y), "click", "1");
 }
 
 /** Lets the first mouse button go, as a drag ends. */

@@ -113,8 +113,8 @@ export interface RunningProgram {
   pid: number;
   /** Ends the session, which closes the window; resolves once the program has done its exit work. */
   quit(): Promise<void>;
-  /** Resolves with the program's exit code once it has ended (started with `recordExitCode`). */
-  exitCode(): Promise<number>;
+  /** Resolves with the program's exit code once it has ended (started with `recordExitCode`); fails after `withinMs`. */
+  exitCode(withinMs?: number): Promise<number>;
 }
 
 const quoted = (text: string) => `'${text.replaceAll("'", `'\\''`)}'`;
@@ -131,8 +131,8 @@ function exitCodeWrapper(home: TempHome, codeFile: string, program: string): str
   return wrapper;
 }
 
-async function readExitCode(codeFile: string): Promise<number> {
-  await waitUntil(() => existsSync(codeFile), "the program did not end");
+async function readExitCode(codeFile: string, withinMs?: number): Promise<number> {
+  await waitUntil(() => existsSync(codeFile), "the program did not end", withinMs);
   return Number(readFileSync(codeFile, "utf8"));
 }
 
@@ -172,9 +172,9 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
       webdriver.kill();
       await new Promise((r) => webdriver.once("exit", r));
     },
-    async exitCode() {
+    async exitCode(withinMs?: number) {
       if (!options.recordExitCode) throw new Error("started without recordExitCode");
-      return readExitCode(codeFile);
+      return readExitCode(codeFile, withinMs);
     },
   };
 }
@@ -183,8 +183,8 @@ export async function startProgram(home: TempHome, options: StartOptions = {}): 
 export class TestRun {
   home!: TempHome;
   program?: RunningProgram;
-  async start(): Promise<RunningProgram> {
-    this.program = await startProgram(this.home);
+  async start(options?: StartOptions): Promise<RunningProgram> {
+    this.program = await startProgram(this.home, options);
     return this.program;
   }
   async stop(): Promise<void> {

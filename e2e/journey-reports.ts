@@ -4,6 +4,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
+import { HOUR_MS, setChangedAgo } from "../web/test/file-times";
 import { reportXml, type RecordSpec } from "../web/test/report-xml";
 import { makeZip } from "../web/test/zip-writer";
 import { localMidnight } from "./charts-fixture";
@@ -78,5 +79,7 @@ export function writeDailyReports(folder: string, domain: MonitoredDomain, days:
 
 /** A report file cut short in the middle of its first record, as an interrupted download leaves it. */
 export function writeBrokenReport(folder: string, name: string): void {
-  writeFileSync(join(folder, name), '<?xml version="1.0" encoding="UTF-8"?>\n<feedback><report_metadata><org_name>cut');
+  const path = join(folder, name);
+  writeFileSync(path, '<?xml version="1.0" encoding="UTF-8"?>\n<feedback><report_metadata><org_name>cut');
+  setChangedAgo(path, HOUR_MS);
 }

@@ -3,22 +3,11 @@
 import { createServer, type Server, type Socket } from "node:net";
 import type { AddressInfo } from "node:net";
 
-import type { WebDriver } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { programPerSuite } from "./harness";
-import { request } from "./page";
-
-// Runs the body of an async function as a script element of the page, and gives what it returns.
-async function pageScript(driver: WebDriver, body: string): Promise<unknown> {
-  return driver.executeAsyncScript(`
-    const [body, done] = arguments;
-    window.__e2eDone = done;
-    const script = document.createElement("script");
-    script.textContent = "(async () => {" + body + "})().then(window.__e2eDone, (e) => window.__e2eDone(String(e)));";
-    document.body.append(script);
-  `, body);
-}
+import { homePerTest, programPerSuite, startProgram } from "./harness";
+import { pageScript, request } from "./page";
+import { traceSocketCalls } from "./socket-trace";
 
 describe("the page's loads and connections", () => {
   const suite = programPerSuite();
@@ -88,5 +77,35 @@ describe("the page's loads and connections", () => {
     expect(reached).toEqual([]);
     // The page's own requests go on.
     expect(await request(suite.driver, "app|version", {})).toEqual(["1.0.1"]);
+  });
+});
+
+describe("the web view's own connections", () => {
+  const run = homePerTest();
+
+  it("looks no name up and connects nowhere for the hints of links to made-up hosts", async () => {
+    const trace = traceSocketCalls(run.home);
+    run.program = await startProgram(run.home, { program: trace.program });
+    const hosts = (await pageScript(run.program.driver, `
+      return ["preconnect", "dns-prefetch", "prefetch", "preload"].map((rel) => {
+        const host = rel + "-" + Math.random().toString(36).slice(2) + ".collector.example";
+        const link = document.createElement("link");
+        link.rel = rel;
+        link.href = "https://" + host + "/";
+        link.as = "fetch";
+        document.head.append(link);
+        return host;
+      });
+    `)) as string[];
+    expect(hosts).toHaveLength(4);
+    // A lookup for a hint is on its way within moments; this leaves it a generous while.
+    await new Promise((r) => setTimeout(r, 3000));
+    await run.stop();
+
+    // A name lookup goes to a name server (an inet address) or to the name service cache's socket.
+    const outward = trace
+      .networkProcessCalls()
+      .filter((call) => /^(socket|connect|sendto|sendmsg|sendmmsg)\(/.test(call) && /AF_INET6?\b|nscd/.test(call));
+    expect(outward).toEqual([]);
   });
 });

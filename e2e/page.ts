@@ -13,6 +13,21 @@ const requestScript = `
     .then((answer) => done([answer]), (error) => done(["error", String(error)]));
 `;
 
+/**
+ * Runs the body of an async function as a script element of the page, as a script smuggled into the
+ * page would run (the driver's own scripts may pass by rules that hold for the page), and gives what
+ * it returns; a failure as its text.
+ */
+export async function pageScript(driver: WebDriver, body: string): Promise<unknown> {
+  return driver.executeAsyncScript(`
+    const [body, done] = arguments;
+    window.__e2eDone = done;
+    const script = document.createElement("script");
+    script.textContent = "(async () => {" + body + "})().then(window.__e2eDone, (e) => window.__e2eDone(String(e)));";
+    document.body.append(script);
+  `, body);
+}
+
 export function request(driver: WebDriver, name: string, args: object): Promise<Answer> {
   return driver.executeAsyncScript(requestScript, name, args, null);
 }

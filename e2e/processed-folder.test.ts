@@ -9,7 +9,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { askToClose, windowsOfClass } from "./desktop";
 import { homePerTest, startProgram } from "./harness";
 import { canMount, mountTmpfs, type Mount } from "./mounts";
-import { domainFolders, filesIn, writeReports } from "./report-folders";
+import { domainFolders, filesIn, restFiles, writeReports } from "./report-folders";
 import { writeSettings, type DomainSettings } from "./settings-file";
 import { pageMessages, progressOf, waitForLog, waitUntilLoaded } from "./summary-page";
 
@@ -31,6 +31,7 @@ describe("moving imported files into the processed folder", () => {
     const [id] = writeReports(folders.pathProcessed, 1);
     const archived = readFileSync(join(folders.pathProcessed, `${id}.xml`), "utf8");
     writeFileSync(join(folders.pathSource, `${id}.xml`), "this is not a report");
+    restFiles(folders.pathSource);
     await importOnce(folders);
 
     expect(filesIn(folders.pathSource)).toEqual([]);

@@ -4,6 +4,7 @@ import { join } from "node:path";
 
 import { reportXml } from "../web/test/report-xml";
 export { writeFixtures } from "../web/test/report-fixtures";
+export { restFiles, setChangedAgo, HOUR_MS } from "../web/test/file-times";
 import type { TempHome } from "./harness";
 import type { DomainSettings } from "./settings-file";
 

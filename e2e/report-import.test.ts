@@ -23,7 +23,7 @@ import { makeZip } from "../web/test/zip-writer";
 import { askToClose, eventually, windowsOfClass } from "./desktop";
 import { homePerTest, programPerSuite, startProgram, type TempHome } from "./harness";
 import { inPage, injectImportModules } from "./import-modules";
-import { domainFolders, filesIn, writeReports } from "./report-folders";
+import { domainFolders, filesIn, restFiles, writeReports } from "./report-folders";
 import { grantFolders } from "./scope-file";
 import { writeSettings } from "./settings-file";
 import { pageLog, waitForLog, waitUntilLoaded } from "./summary-page";
@@ -49,6 +49,7 @@ function folders(home: TempHome, files: Files): Folders {
   mkdirSync(source, { recursive: true });
   mkdirSync(processed);
   for (const [name, content] of Object.entries(files)) writeFileSync(join(source, name), content);
+  restFiles(source);
   return { source, processed };
 }
 

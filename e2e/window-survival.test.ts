@@ -93,7 +93,7 @@ describe("a running program", () => {
     const { driver } = await start();
     const page = await driver.getCurrentUrl();
     await driver.executeScript(`location.href = "https://example.com/"`);
-    expect(await eventually(async () => logFile().includes("navigation away from the page refused: https://example.com/"))).toBe(true);
+    expect(await eventually(async () => logFile().includes("navigation away from the page refused: https://example.com\n"))).toBe(true);
     expect(await driver.getCurrentUrl()).toBe(page);
     expect(await pageShown(driver)).toBe(true);
   });

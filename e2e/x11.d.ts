@@ -7,9 +7,24 @@ declare module "x11" {
       sync(): Promise<void>;
       close(done: () => void): void;
       on(event: "error", listener: (error: Error) => void): void;
+      GetImage(
+        format: number,
+        drawable: number,
+        x: number,
+        y: number,
+        width: number,
+        height: number,
+        planeMask: number,
+        done: (error: Error | null, image: Image) => void,
+      ): void;
+    }
+    interface Image {
+      depth: number;
+      data: Buffer;
     }
     interface Display {
       client: XClient;
+      screen: { root: number }[];
     }
     function createClient(done: (error: Error | null, display: Display) => void): void;
   }

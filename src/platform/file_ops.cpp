@@ -117,6 +117,17 @@ std::string read_whole_file(const fs::path& path, const PathCheck& check, std::s
     return read_all(file, limit);
 }
 
+std::variant<FileStatus, std::error_code> file_status(const fs::path& path, const PathCheck& check) {
+    std::error_code error;
+    const Descriptor file = open_regular_checked(path, check, error);
+    if (!file.valid()) return error;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return last_os_error();
+    const double modified_ms = static_cast<double>(status.st_mtim.tv_sec) * 1000.0 +
+                               static_cast<double>(status.st_mtim.tv_nsec) / 1'000'000.0;
+    return FileStatus{static_cast<std::uintmax_t>(status.st_size), modified_ms};
+}
+
 void write_whole_file(const fs::path& path, std::string_view contents, const PathCheck& check) {
     const WritePlace place = write_place(path, check);
     // A new file gets the mode a newly made file has; a replaced one keeps its own.

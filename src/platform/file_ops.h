@@ -4,6 +4,7 @@
 // what is read, written, listed or moved. The system's own error numbers are kept, since the
 // page's error texts carry them.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,15 @@ bool path_exists(const std::filesystem::path& path, const PathCheck& check);
 // when its size says so (a growing file or one of the system's, which tells no size, on the way).
 // What is no regular file is refused before it is opened (see not_regular), and the open waits for nothing.
 std::string read_whole_file(const std::filesystem::path& path, const PathCheck& check, std::size_t limit);
+
+// What the file's status says of it, read through the same checked, non-blocking opening as its
+// bytes: what is no regular file is refused alike.
+struct FileStatus {
+    std::uintmax_t size;
+    // Milliseconds since the epoch, with the fraction the file system keeps.
+    double modified_ms;
+};
+std::variant<FileStatus, std::error_code> file_status(const std::filesystem::path& path, const PathCheck& check);
 
 // Creates the file, or replaces it whole, with exactly `contents` (see replace_in_folder): a failure
 // leaves the file there as it was. Through a link, its target is written (and made, for a link that

@@ -6,6 +6,7 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
 
@@ -87,9 +88,17 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_object_unref(context);
 }
 
+// A logout signals every process of the session, and Ctrl+C in a terminal the whole process group,
+// this one among them. The program asks the page to close first, and its close work needs this
+// process; it ends anyway once the program is gone, when its connection to the program closes.
+void outlive_ending_signals() {
+    for (const int ending : {SIGTERM, SIGINT, SIGHUP}) std::signal(ending, SIG_IGN);
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    outlive_ending_signals();
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                      nullptr);

@@ -189,6 +189,20 @@ export const archiveCases: ArchiveCase[] = [
     expected: { error: /gzip member ends before its trailer/ },
   },
   {
+    name: "gzip cut short before the end of its deflated data",
+    file: "cut-data.xml.gz",
+    kind: "gzip",
+    bytes: () => gzipped(plain).subarray(0, -9),
+    expected: { error: /gzip member ends before its trailer|unexpected EOF/ },
+  },
+  {
+    name: "gzip cut short inside its header",
+    file: "cut-header.xml.gz",
+    kind: "gzip",
+    bytes: () => gzipped(plain).subarray(0, 5),
+    expected: { error: /gzip member ends before its trailer/ },
+  },
+  {
     name: "gzip with zero bytes after its second member",
     file: "padded.xml.gz",
     kind: "gzip",

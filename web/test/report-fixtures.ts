@@ -5,6 +5,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { crc32, deflateRawSync } from "node:zlib";
 
+import { HOUR_MS, setChangedAgo } from "./file-times";
 import { reportXml, type RecordSpec, type ReportSpec } from "./report-xml";
 import { makeZip } from "./zip-writer";
 
@@ -158,11 +159,12 @@ const FIXTURE_NAMES = Object.keys(FILES) as FixtureName[];
 export const fixtureBytes = (name: FixtureName): Uint8Array => new Uint8Array(Buffer.from(FILES[name]()));
 export const fixtureText = (name: FixtureName): string => Buffer.from(FILES[name]()).toString("utf8");
 
-/** Writes the named files, or all of them, into `folder` under their names; gives their paths. */
+/** Writes the named files, or all of them, into `folder` under their names, as files that have lain there an hour; gives their paths. */
 export function writeFixtures(folder: string, ...names: FixtureName[]): string[] {
   return (names.length > 0 ? names : FIXTURE_NAMES).map((name) => {
     const path = join(folder, name);
     writeFileSync(path, fixtureBytes(name));
+    setChangedAgo(path, HOUR_MS);
     return path;
   });
 }

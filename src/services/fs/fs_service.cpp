@@ -78,6 +78,15 @@ Json read_text(const RequestedPath& target) {
     return text;
 }
 
+// Size and modification time, by which the page tells a file still being written, or one that
+// changed while the page handled it.
+Json stat_file(const RequestedPath& target) {
+    const auto status = file_status(target.path, target.check);
+    if (auto* error = std::get_if<std::error_code>(&status)) throw std::runtime_error(open_failure_text(target.path, *error));
+    const FileStatus& file = std::get<FileStatus>(status);
+    return {{"size", file.size}, {"mtimeMs", file.modified_ms}};
+}
+
 // The answer is the path the file now has, which differs from the one asked for when that name was
 // taken.
 Json rename_file(const RequestedPath& source, const RequestedPath& target) {
@@ -150,6 +159,7 @@ FsService::FsService() : Service("fs") {
     on_worker("read_text_file", [this](const Request& request) -> Outcome {
         return read_text(requested(request, "path"));
     });
+    on_worker("stat", [this](const Request& request) -> Outcome { return stat_file(requested(request, "path")); });
     on_worker("rename", [this](const Request& request) -> Outcome {
         return rename_file(requested(request, "oldPath", FileUse::Move), requested(request, "newPath", FileUse::Move));
     });

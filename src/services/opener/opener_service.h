@@ -1,5 +1,7 @@
 #pragma once
-// Opens links that ask for a new window in the desktop's default handler instead of the web view.
+// Opens a link that the person clicked, to a mail, telephone or web address, in the desktop's
+// default handler instead of the web view. The page's scripts cannot ask for it: no request of the
+// channel opens an address, and a click they make up is not the person's.
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "services/sql/sqlite_connection.h"
 
+#include "services/sql/row_guard.h"
 #include "services/sql/row_table_writer.h"
 #include "services/sql/sql_values.h"
 
@@ -10,28 +11,6 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kForeignKeysOn = "PRAGMA foreign_keys = ON; ";
 
-// Statements reach no file but the connection's own: attaching a database, which "VACUUM INTO"
-// does too, is refused unless it names the empty text, the private temporary database that a plain
-// "VACUUM" attaches. A file name given by an expression reaches the authorizer as no text at all.
-// Nor do they reach "fts3_tokenizer", whose two-argument form takes a tokenizer's address from the
-// statement and calls through it, and whose one-argument form gives one away. Nor the pragmas that
-// name a folder or file for the whole process: SQLite would put every connection's temporary files
-// where the statement says.
-constexpr const char* kFilePragmas[] = {"temp_store_directory", "data_store_directory", "lock_proxy_file"};
-
-bool names_file(const char* pragma) {
-    for (const char* name : kFilePragmas)
-        if (sqlite3_stricmp(pragma, name) == 0) return true;
-    return false;
-}
-
-int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
-    if (action == SQLITE_ATTACH) return first != nullptr && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
-    if (action == SQLITE_FUNCTION) return sqlite3_stricmp(second, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
-    if (action == SQLITE_PRAGMA) return names_file(first) ? SQLITE_DENY : SQLITE_OK;
-    return SQLITE_OK;
-}
-
 void switch_option(sqlite3* db, int option, int on) {
     if (sqlite3_db_config(db, option, on, nullptr) != SQLITE_OK) throw_database_error(db);
 }
@@ -40,7 +19,6 @@ void switch_option(sqlite3* db, int option, int on) {
 // an untrusted schema lets no function with side effects run from a view or trigger a file brought
 // along; no extension is loaded by statement.
 void harden(sqlite3* db) {
-    sqlite3_set_authorizer(db, authorize, nullptr);
     switch_option(db, SQLITE_DBCONFIG_DEFENSIVE, 1);
     switch_option(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0);
     switch_option(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0);
@@ -76,7 +54,7 @@ void SqliteConnection::create_file(const std::filesystem::path& file) {
 // Without SQLite's own locking, which takes a lock for every value read: the connection's queue
 // lets only one thread at a time use it.
 SqliteConnection::SqliteConnection(const std::filesystem::path& file)
-    : db_(open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) {
+    : db_(open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)), page_(db_.get()) {
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     exec_on(db_.get(), kForeignKeysOn);
     ping_ = Statement(db_.get(), "SELECT 1");
@@ -86,6 +64,13 @@ void SqliteConnection::exec(const std::string& script) { exec_on(db_.get(), scri
 
 template <typename OnRow>
 void SqliteConnection::run(const std::string& query, const Json& values, OnRow on_row) {
+    // At the page's first statement on the connection: by then the host's migrations, which run on
+    // the first connection before the page has it, have made the tables.
+    if (!rows_guarded_) {
+        page_.allow_inserts_into(guard_stored_rows(*this));
+        rows_guarded_ = true;
+    }
+    PageStatements::Turn turn(page_);
     PreparedQuery& prepared = cache_.get(query);
     std::size_t plain_used = 0;
     for (std::size_t i = 0; Statement* statement = prepared.statement(db_.get(), i); ++i) {

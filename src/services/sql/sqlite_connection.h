@@ -1,14 +1,15 @@
 #pragma once
 // A connection to one database file with the service's settings: foreign keys on, a 5 s busy
 // time-out, extended result codes, up to 100 query texts kept prepared, defensive mode, an
-// untrusted schema, no extension loading, and no statement that reaches another file (ATTACH,
-// VACUUM INTO, a pragma that names a folder) or a tokenizer's address (fts3_tokenizer).
+// untrusted schema and no extension loading. The page's statements (execute, select) only read
+// and add rows; the host's own (exec, prepare) run as written.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "services/sql/page_statements.h"
 #include "services/sql/sqlite_statement.h"
 #include "services/sql/statement_cache.h"
 #include "shell/request.h"
@@ -50,6 +51,8 @@ private:
 
     // Declared first: every statement below is finalized before the connection closes.
     SqliteHandle db_;
+    PageStatements page_;
+    bool rows_guarded_ = false;
     StatementCache cache_{100};
     Statement ping_;
 };

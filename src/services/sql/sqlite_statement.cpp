@@ -61,4 +61,9 @@ Bytes Statement::column_blob(int column) const {
     return Bytes(data, data + sqlite3_column_bytes(stmt_, column));
 }
 
+std::string Statement::column_text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
 }  // namespace vardeko

@@ -45,6 +45,7 @@ public:
 
     std::int64_t column_int64(int column) const { return sqlite3_column_int64(stmt_, column); }
     Bytes column_blob(int column) const;
+    std::string column_text(int column) const;
 
 private:
     void check(int rc) const;

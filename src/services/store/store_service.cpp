@@ -1,5 +1,7 @@
 #include "services/store/store_service.h"
 
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "platform/file_in_folder.h"
@@ -26,17 +28,17 @@ const Json& storable(const Json& value) {
     return value;
 }
 
-// What a store starts with: the entries of its file, or none. A file that exists but cannot be used
-// is kept aside first, so that the first save cannot destroy what it held; anything else in its
-// place (a folder) is never written over anyway.
-Json first_entries(const fs::path& path) {
+// What a store starts with: the entries of its file, or none when the file gave none. A file that
+// exists but cannot be used is kept aside first, so that the first save cannot destroy what it held;
+// anything else in its place (a folder) is never written over anyway.
+std::optional<Json> first_entries(const fs::path& path) {
     try {
         return read_store_file(path);
     } catch (const DatabaseFileError&) {
         throw;
     } catch (const StoreError& error) {
         std::error_code ignored;
-        if (!fs::is_regular_file(path, ignored)) return Json::object();
+        if (!fs::is_regular_file(path, ignored)) return std::nullopt;
         const auto kept = keep_aside(path);
         if (const auto* copy = std::get_if<fs::path>(&kept))
             log_at(LogLevel::Warn, kLogTarget, "store {} cannot be used ({}); kept as {}, the store starts empty",
@@ -45,7 +47,7 @@ Json first_entries(const fs::path& path) {
             log_at(LogLevel::Error, kLogTarget, "store {} cannot be used ({}) and cannot be kept aside: {}",
                    path.string(), error.what(), std::get<std::string>(kept));
     }
-    return Json::object();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ StoreService::StoreService() : Service("store") {
     });
     on_store("save", [this](Store& s, const Json&) {
         thread_.cancel(s.id);
-        write_store_file(s.path, s.entries);
+        write(s);
         return Json();
     });
     on_store("has", [](Store& s, const Json& args) { return Json(s.entries.contains(key_of(args))); });
@@ -111,6 +113,7 @@ StoreService::StoreService() : Service("store") {
     // Unlike the first fill, a file that cannot be read fails the reload and the entries stay.
     on_store("reload", [this](Store& s, const Json&) {
         s.entries = read_store_file(s.path);
+        s.unsaved = false;
         thread_.cancel(s.id);
         return Json();
     });
@@ -157,9 +160,11 @@ ResourceId StoreService::open(const fs::path& path) {
     // request may write, move or replace it behind the store's back.
     host_->file_grants().protect_file(path);
     remove_unfinished_replacements(path);
-    Json entries = first_entries(path);
+    auto entries = first_entries(path);
     const ResourceId id = host_->resources().add([this](ResourceId id) { thread_.post([this, id] { close(id); }); });
-    stores_.emplace(id, Store{path, id, std::move(entries)});
+    // A store whose file gave nothing is written at the latest at exit, so that its file then exists.
+    const bool unsaved = !entries;
+    stores_.emplace(id, Store{path, id, std::move(entries).value_or(Json::object()), unsaved});
     ids_by_path_.emplace(path, id);
     return id;
 }
@@ -174,6 +179,7 @@ void StoreService::close(ResourceId id) {
 }
 
 void StoreService::changed(Store& s, const std::string& key, const Json& value, bool exists) {
+    s.unsaved = true;
     host_->events().emit(kStoreChangeEvent, {{"path", s.path.string()},
                                              {"resourceId", s.id},
                                              {"key", key},
@@ -190,17 +196,26 @@ void StoreService::save_quietly(ResourceId id) {
     auto it = stores_.find(id);
     if (it == stores_.end()) return;
     try {
-        write_store_file(it->second.path, it->second.entries);
+        write(it->second);
     } catch (const StoreError&) {
         // Nobody waits for an automatic save; the next save or the exit tries again.
     }
 }
 
+void StoreService::write(Store& s) {
+    write_store_file(s.path, s.entries);
+    s.unsaved = false;
+}
+
 void StoreService::exit() {
     thread_.stop();
-    for (const auto& [id, s] : stores_) {
+    for (auto& [id, s] : stores_) {
+        // A file that holds what the store holds keeps its bytes: the exit repairs nothing nobody
+        // changed. One that has gone meanwhile is written again, so that the settings outlive the run.
+        std::error_code ignored;
+        if (!s.unsaved && fs::exists(s.path, ignored)) continue;
         try {
-            write_store_file(s.path, s.entries);
+            write(s);
         } catch (const StoreError& error) {
             log_at(LogLevel::Error, kLogTarget, "failed to save store {} with error {}", s.path.string(), error.what());
         }

@@ -1,6 +1,6 @@
 #pragma once
 // The settings store: maps from key texts to JSON values, one per file, kept in memory and written to
-// their files on request, shortly after each change and at exit.
+// their files on request, shortly after each change, and at exit when the file does not hold them.
 
 #include <chrono>
 #include <filesystem>
@@ -30,6 +30,7 @@ private:
         std::filesystem::path path;
         ResourceId id;
         Json entries;  // an object; its map keeps the names in byte order
+        bool unsaved;  // the entries differ from what the file was last read or written with
     };
     using StoreOperation = std::function<Json(Store&, const Json& args)>;
 
@@ -47,6 +48,8 @@ private:
     void save_later(ResourceId id);
     // Writes the store, if it is still open, telling nobody of a failure.
     void save_quietly(ResourceId id);
+    // Writes the store to its file; throws StoreError as write_store_file does.
+    void write(Store& store);
 
     Host* host_ = nullptr;
     // Everything below is touched on the store thread only (and at exit, once that thread has ended).

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace vardeko {
 
 namespace {
@@ -47,9 +49,25 @@ void CloseDeadline::on_taken(GObject* view, GAsyncResult* result, gpointer data)
     g_clear_error(&error);
     if (cancelled) return;
     auto* self = static_cast<CloseDeadline*>(data);
-    // Any other failure means the page is gone, and with it its registration: nothing holds the window.
-    if (value == nullptr) self->cancel();
+    // Any other failure means the page is gone, and with it its registration: nothing holds the
+    // window, which goes as it would with no page listening.
+    if (value == nullptr) self->close_soon("was gone before it took the close request");
     else self->cancel_probe();
+}
+
+// The web view reports a page that went, and fails its scripts, while it tears that page down: the
+// window goes once the web view is done with that.
+void CloseDeadline::close_soon(std::string what) {
+    cancel();
+    gone_ = std::move(what);
+    closed_timer_ = g_idle_add(on_gone, this);
+}
+
+gboolean CloseDeadline::on_gone(gpointer data) {
+    auto* self = static_cast<CloseDeadline*>(data);
+    self->closed_timer_ = 0;
+    self->missed(std::exchange(self->gone_, {}));
+    return G_SOURCE_REMOVE;
 }
 
 void CloseDeadline::missed(const std::string& what) {

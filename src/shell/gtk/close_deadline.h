@@ -18,7 +18,7 @@ inline constexpr unsigned kClosedWithinSeconds = 7;
 
 class CloseDeadline {
 public:
-    // `on_missed` is told which wait ran out.
+    // `on_missed` is told which wait ran out, or that the page went before it took the request.
     CloseDeadline(WebKitWebView* view, std::function<void(const std::string& missed)> on_missed);
     ~CloseDeadline() { cancel(); }
     CloseDeadline(const CloseDeadline&) = delete;
@@ -28,11 +28,17 @@ public:
     // Later requests neither restart nor lengthen them.
     void start();
     void cancel();
+    // From the first close request until the window goes or the waits are cancelled.
+    bool running() const { return closed_timer_ != 0; }
+    // The page went while it held the request: the window goes without waiting any longer, as soon
+    // as the event loop is back.
+    void close_soon(std::string what);
 
 private:
     static void on_taken(GObject* view, GAsyncResult* result, gpointer self);
     static gboolean on_not_taken(gpointer self);
     static gboolean on_not_closed(gpointer self);
+    static gboolean on_gone(gpointer self);
     void cancel_probe();
     void missed(const std::string& what);
 
@@ -41,6 +47,7 @@ private:
     GCancellable* probe_ = nullptr;  // set until the page has taken the request
     guint taken_timer_ = 0;
     guint closed_timer_ = 0;  // set from the first request until the window goes
+    std::string gone_;        // what close_soon was told
 };
 
 }  // namespace vardeko

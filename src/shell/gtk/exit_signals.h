@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's ways of ending a program, heard on the event loop: SIGTERM (logout, a service
-// manager), SIGINT (Ctrl+C in a terminal) and SIGHUP (the terminal went away).
+// manager), SIGINT (Ctrl+C in a terminal) and SIGHUP (the terminal went away). A terminal sends its
+// signal to the page's process too, which may then be gone before it hears of the close.
 
 #include <functional>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/gtk/dark_theme.h"
 #include "shell/gtk/download_destination.h"
 #include "shell/gtk/exit_signals.h"
 #include "shell/gtk/main_window.h"
@@ -139,6 +140,7 @@ int GtkShell::run(AppBuilder& builder) {
                                                nullptr);
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
+    prefer_dark_theme();
     create_web_context();
 
     g_idle_add_once([](gpointer data) { static_cast<GtkShell*>(data)->open_configured_windows(); }, this);
@@ -154,13 +156,15 @@ int GtkShell::run(AppBuilder& builder) {
     return 0;
 }
 
-// Ends the run as the last window closing does, without asking the page.
+// Ends the run as the close button does: a page that listens for close requests does its close work
+// first, within the bounds of a close by the user.
 void GtkShell::close_all_windows() {
     if (windows_.empty()) {
         gtk_main_quit();
         return;
     }
-    for (const auto& label : labels()) window(label)->destroy();
+    for (const auto& label : labels())
+        if (auto* w = window(label)) w->close_now_or_when_page_is_done();
 }
 
 void GtkShell::window_destroyed(const std::string& label) {

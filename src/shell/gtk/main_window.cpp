@@ -1,11 +1,15 @@
 #include "shell/gtk/main_window.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "platform/graphics_device.h"
 #include "shell/gtk/drop_grants.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/isolated_page_scripts.h"
 #include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/offline_web_view.h"
 #include "shell/gtk/request_channel.h"
 #include "shell/logging.h"
 #include "shell/page_bootstrap.h"
@@ -90,13 +94,15 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     content_ = webkit_user_content_manager_new();
     add_document_start_script(content_, page_bootstrap_script({config.label, config.label, "/", ":"}));
     for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
+    add_isolated_page_scripts(content_, shell.host());
     WebKitSettings* settings = software_rendering::view_settings();
+    turn_off_link_hints(settings);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                          content_, "settings", settings, "is-controlled-by-automation", automation,
                                          "default-content-security-policy", connection_policy().c_str(), nullptr));
     g_object_unref(settings);
     channel_ = attach_request_channel(shell.host(), config.label, view_);
-    attach_navigation_policy(view_, shell.host(), config.label);
+    attach_navigation_policy(view_);
     attach_drop_grants(view_, shell.host().file_grants());
     close_deadline_ = std::make_unique<CloseDeadline>(view_, [this](const std::string& missed) {
         log_at(LogLevel::Warn, kLogTarget, "the page {}: closing window {}", missed, label());
@@ -147,11 +153,18 @@ void MainWindow::destroy() {
 
 void MainWindow::send_event(const std::string& message) { send_page_event(*channel_, message); }
 
+void MainWindow::close_now_or_when_page_is_done() {
+    if (!page_holds_window_on_close()) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+bool MainWindow::page_holds_window_on_close() {
+    if (shell_.host().close_requested(label())) return false;
+    close_deadline_->start();
+    return true;
+}
+
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
-    if (self->shell_.host().close_requested(self->label())) return FALSE;
-    self->close_deadline_->start();
-    return TRUE;
+    return static_cast<MainWindow*>(data)->page_holds_window_on_close();
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
@@ -201,10 +214,15 @@ void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermi
 }
 
 // A blank window helps nobody: the page is loaded again in a new process, and it reads its state
-// back from the host.
+// back from the host. A page that held a close request took its close work with it, and the window
+// goes as it would have once that work was done.
 void MainWindow::page_process_ended(WebKitWebProcessTerminationReason reason) {
     forget_page_registrations();
-    close_deadline_->cancel();
+    if (close_deadline_->running()) {
+        close_deadline_->close_soon(fmt::format("lost its web process ({}) while it held the close request",
+                                                termination_text(reason)));
+        return;
+    }
     if (++lost_processes_ > kReloadsPerRun) {
         log_at(LogLevel::Error, kLogTarget, "the page's web process {}: lost {} times in this run, the page is not loaded again",
                termination_text(reason), lost_processes_);

@@ -35,6 +35,9 @@ public:
     int scale() const;
     // A close request, decided by the page while it listens for them.
     void close();
+    // The same close request made at once, not through the toolkit's delete event, which a window
+    // the toolkit has not shown yet never gets: the window goes now unless the page holds it.
+    void close_now_or_when_page_is_done();
     // Removes the window at once; the services hear that it goes.
     void destroy();
     // A host event for one of the page's callbacks, as JSON text.
@@ -48,6 +51,9 @@ private:
     static void on_view_close(WebKitWebView*, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+    // Asks the page when it listens for close requests, within the close deadline; true while it
+    // holds the window.
+    bool page_holds_window_on_close();
     void forget_page_registrations();
     void page_process_ended(WebKitWebProcessTerminationReason reason);
 

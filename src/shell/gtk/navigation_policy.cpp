@@ -1,8 +1,8 @@
 #include "shell/gtk/navigation_policy.h"
 
-#include <memory>
+#include <string>
 
-#include "shell/host.h"
+#include "shell/address_for_log.h"
 #include "shell/logging.h"
 #include "shell/page_origin.h"
 
@@ -12,26 +12,7 @@ namespace {
 
 constexpr const char* kLogTarget = "vardeko::navigation";
 
-struct Policy {
-    Host& host;
-    std::string window_label;
-};
-
-// The opener service answers whether the address is one it hands to the desktop.
-void open_outside(Policy& policy, WebKitWebView* view, const std::string& url) {
-    Request request;
-    request.name = "opener|open_url";
-    request.args = {{"url", url}};
-    const char* current = webkit_web_view_get_uri(view);
-    request.caller = {policy.window_label, policy.window_label, current ? current : ""};
-    policy.host.dispatch(std::move(request), Reply([url](Outcome outcome) {
-        if (auto* failure = std::get_if<Failure>(&outcome))
-            log_at(LogLevel::Warn, kLogTarget, "link to {} not opened: {}", url, failure->message);
-    }));
-}
-
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* action =
@@ -46,19 +27,14 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
         return TRUE;
     }
     webkit_policy_decision_ignore(decision);
-    if (clicked && !is_page_origin_url(url)) {
-        open_outside(*static_cast<Policy*>(data), view, url);
-    } else {
-        log_at(LogLevel::Warn, kLogTarget, "navigation away from the page refused: {}", url);
-    }
+    log_at(LogLevel::Warn, kLogTarget, "navigation away from the page refused: {}", address_for_log(url));
     return TRUE;
 }
 
 }  // namespace
 
-void attach_navigation_policy(WebKitWebView* view, Host& host, const std::string& window_label) {
-    g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), new Policy{host, window_label},
-                          [](gpointer data, GClosure*) { delete static_cast<Policy*>(data); }, GConnectFlags(0));
+void attach_navigation_policy(WebKitWebView* view) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 
 }  // namespace vardeko

@@ -13,7 +13,8 @@ const Caller kMain = testing::main_page();
 const char* const kPageRequests[] = {
     "app|name",        "app|version",   "dialog|open",       "dialog|save",    "dialog|message",
     "event|listen",    "event|unlisten", "fs|exists",         "fs|read_dir",    "fs|read_file",
-    "fs|read_text_file", "fs|rename",   "fs|write_text_file", "log|write",      "path|resolve_directory",
+    "fs|read_text_file", "fs|rename",   "fs|stat",           "fs|write_text_file", "log|write",
+    "path|resolve_directory",
     "sql|load",        "sql|execute",   "sql|select",        "store|load",     "store|get",
     "store|set",       "store|save",    "window|set_title",  "window|close",
 };
@@ -37,6 +38,8 @@ TEST(PermissionSet, RefusesWhatIsNotGrantedAndForeignCallers) {
         {"dialog|confirm", kMain},
         {"fs|write_file", kMain},
         {"fs|mkdir", kMain},
+        // Only the person's click on a link opens an address, never a request of the page.
+        {"opener|open_url", kMain},
         {"sql|execute", {"other", "main", kMain.url}},
         {"app|name", {"main2", "main", kMain.url}},
         {"sql|select", {"main", "main", "https://example.com/"}},
@@ -58,7 +61,7 @@ TEST(PermissionSet, CarriesRequestScopesOfTheTextWriteAndTheRenameOnly) {
     };
     EXPECT_EQ(scope_of("fs|write_text_file"), 1);
     EXPECT_EQ(scope_of("fs|rename"), 2);
-    for (const char* name : {"fs|exists", "fs|read_dir", "fs|read_file", "fs|read_text_file"})
+    for (const char* name : {"fs|exists", "fs|read_dir", "fs|read_file", "fs|read_text_file", "fs|stat"})
         EXPECT_EQ(scope_of(name), std::nullopt) << name;
     ASSERT_NE(context.permissions.request_scope(1), nullptr);
     EXPECT_TRUE(context.permissions.request_scope(1)->allow.empty());

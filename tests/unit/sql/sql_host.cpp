@@ -1,8 +1,6 @@
 #include "sql_host.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 
 #include "app/report_schema.h"
 #include "services/sql/sql_service.h"
@@ -25,15 +23,6 @@ void link_into_config_folder(const std::filesystem::path& file, const KnownFolde
     std::filesystem::create_directories(*folders.app_config);
     std::filesystem::create_symlink(file, *folders.app_config / file.filename());
 }
-
-struct Direct {
-    explicit Direct(const std::filesystem::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db);
-    }
-    ~Direct() { sqlite3_close(db); }
-    sqlite3* db = nullptr;
-};
 
 }  // namespace
 
@@ -71,27 +60,6 @@ Json SqlHost::select(const std::string& query, Json values) {
 
 std::string SqlHost::error(const std::string& operation, const std::string& query, Json values) {
     return test_.error("sql|" + operation, {{"db", address_}, {"query", query}, {"values", std::move(values)}});
-}
-
-void run_directly(const std::filesystem::path& file, const std::string& sql) {
-    Direct direct(file);
-    char* message = nullptr;
-    if (sqlite3_exec(direct.db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
-        ADD_FAILURE() << sql << ": " << (message ? message : "");
-    sqlite3_free(message);
-}
-
-std::string read_directly(const std::filesystem::path& file, const std::string& sql) {
-    Direct direct(file);
-    sqlite3_stmt* stmt = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(direct.db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-        if (const auto* text = sqlite3_column_text(stmt, 0)) value = reinterpret_cast<const char*>(text);
-    } else {
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(direct.db);
-    }
-    sqlite3_finalize(stmt);
-    return value;
 }
 
 }  // namespace vardeko::testing

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/answer_bound.h"
+#include "support/direct_database.h"
 #include "support/test_host.h"
 
 namespace vardeko::testing {
@@ -35,10 +36,5 @@ private:
     std::string address_;
     TestHost test_;
 };
-
-// Runs statements on the file over a connection of its own, outside the service.
-void run_directly(const std::filesystem::path& file, const std::string& sql);
-// The first column of the first row, as text, read over a connection of its own.
-std::string read_directly(const std::filesystem::path& file, const std::string& sql);
 
 }  // namespace vardeko::testing

@@ -113,10 +113,9 @@ TEST(SqlReach, RefusesStatementsThatReachAnotherFile) {
         }
         EXPECT_FALSE(fs::exists(outside / "copy.db"));
         EXPECT_EQ(sqlite3_temp_directory, nullptr) << "the folder of temporary files was set";
-        EXPECT_EQ(sql.select("SELECT name FROM pragma_database_list ORDER BY name"),
-                  Json::parse(R"([{"name": "main"}])"));
-        // The database's own upkeep still runs.
-        sql.execute("VACUUM");
+        // Beside its own file only the connection's temporary database, which holds its guards.
+        EXPECT_EQ(sql.select("SELECT name, file FROM pragma_database_list ORDER BY name"),
+                  Json::parse(R"([{"name": "main", "file": ")" + file.string() + R"("}, {"name": "temp", "file": ""}])"));
     }
     EXPECT_TRUE(read_file(other) == before) << "the outside database changed";
     SqlHost again(file);

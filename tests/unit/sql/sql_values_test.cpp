@@ -6,12 +6,16 @@
 namespace vardeko {
 namespace {
 
+using testing::run_directly;
 using testing::SqlHost;
+using testing::TempDir;
 
 TEST(SqlValues, BindsByJsonTypeAndTheColumnDecidesWhatIsStored) {
-    SqlHost sql;
+    TempDir folder;
+    const std::filesystem::path file = folder / "values.db";
+    run_directly(file, "PRAGMA journal_mode = WAL; CREATE TABLE v (t TEXT, i INTEGER, r REAL, a)");
+    SqlHost sql(file);
     sql.load();
-    sql.execute("CREATE TABLE v (t TEXT, i INTEGER, r REAL, a)");
     struct Case {
         const char* column;
         Json sent;
@@ -40,7 +44,7 @@ TEST(SqlValues, BindsByJsonTypeAndTheColumnDecidesWhatIsStored) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " <- " + c.sent.dump());
-        sql.execute("DELETE FROM v");
+        run_directly(file, "DELETE FROM v");
         sql.execute(std::string("INSERT INTO v (") + c.column + ") VALUES ($1)", {c.sent});
         const Json rows = sql.select(std::string("SELECT ") + c.column + " AS value, typeof(" + c.column + ") AS type FROM v");
         ASSERT_EQ(rows.size(), 1u);
@@ -49,7 +53,8 @@ TEST(SqlValues, BindsByJsonTypeAndTheColumnDecidesWhatIsStored) {
     }
     // A whole number stored as REAL still reads as a floating-point number, never as a text.
     EXPECT_TRUE(sql.select("SELECT a FROM v")[0]["a"].is_string());
-    sql.execute("UPDATE v SET a = $1", {7});
+    run_directly(file, "DELETE FROM v");
+    sql.execute("INSERT INTO v (a) VALUES ($1)", {7});
     EXPECT_TRUE(sql.select("SELECT a FROM v")[0]["a"].is_number_float());
 }
 
@@ -202,9 +207,12 @@ TEST(SqlValues, RefusesOtherParameterForms) {
 }
 
 TEST(SqlValues, RunsEveryStatementOfAQueryText) {
-    SqlHost sql;
+    TempDir folder;
+    const std::filesystem::path file = folder / "values.db";
+    run_directly(file, "PRAGMA journal_mode = WAL; CREATE TABLE m (x)");
+    SqlHost sql(file);
     sql.load();
-    EXPECT_EQ(sql.execute("CREATE TABLE m (x); INSERT INTO m VALUES (?); INSERT INTO m VALUES (?);", {"a", "b"}),
+    EXPECT_EQ(sql.execute("INSERT INTO m VALUES (?); INSERT INTO m VALUES (?);", {"a", "b"}),
               Json::array({1, 2}));
     EXPECT_EQ(sql.select("SELECT x FROM m ORDER BY x;; SELECT count(*) AS n FROM m"),
               Json::parse(R"([{"x": "a"}, {"x": "b"}, {"n": 2}])"));

@@ -9,6 +9,7 @@
 #include "app/report_schema.h"
 #include "services/sql/sql_service.h"
 #include "services/store/store_service.h"
+#include "support/direct_database.h"
 #include "support/test_host.h"
 
 namespace vardeko {
@@ -45,11 +46,13 @@ public:
     TestHost& test() { return test_; }
     fs::path file(const std::string& name) const { return *test_.folders().app_config / name; }
     std::string open_store_error(const std::string& name) { return test_.error("store|load", {{"path", name}}); }
-    // A row in the report database, or in a database of another address made like it.
+    // A row in the report database, or in a database of another address made like it: the page
+    // makes no table, so the test makes it over a connection of its own.
     void insert(const std::string& address, const std::string& file_name) {
         test_.ok("sql|load", {{"db", address}});
-        const std::string table = "CREATE TABLE IF NOT EXISTS report_file (id_file INTEGER PRIMARY KEY, file_name TEXT)";
-        test_.ok("sql|execute", {{"db", address}, {"query", table}, {"values", Json::array()}});
+        if (address != kReportDatabaseUrl)
+            testing::run_directly(file(address.substr(address.find(':') + 1)),
+                                  "CREATE TABLE report_file (id_file INTEGER PRIMARY KEY, file_name TEXT)");
         test_.ok("sql|execute", {{"db", address},
                                  {"query", "INSERT INTO report_file (file_name) VALUES ($1)"},
                                  {"values", {file_name}}});

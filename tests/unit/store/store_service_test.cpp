@@ -54,6 +54,40 @@ TEST_F(StoreServiceTest, FirstRunFindsNothingAndTheExitWritesAnEmptyObject) {
     EXPECT_EQ(testing::read_file(data_file()), "{}");
 }
 
+// A file written by hand, in a layout of its own, shows whether the exit wrote it again.
+TEST_F(StoreServiceTest, TheExitWritesOnlyAStoreChangedSinceItsFileWasReadOrWritten) {
+    const std::string by_hand = "{ \"config\" : {\"daysToShow\":\"30\"} }\n";
+    struct Case {
+        const char* name;
+        std::function<void(const Json& rid)> use;
+        std::string after_exit;
+    };
+    const Case cases[] = {
+        {"read.dat", [&](const Json& rid) { get(rid, "config"); }, by_hand},
+        {"saved.dat",
+         [&](const Json& rid) {
+             set(rid, "config", 7);
+             save(rid);
+             testing::write_file(data_file("saved.dat"), by_hand);
+         },
+         by_hand},
+        {"gone.dat",
+         [&](const Json& rid) {
+             get(rid, "config");
+             fs::remove(data_file("gone.dat"));
+         },
+         "{\n  \"config\": {\n    \"daysToShow\": \"30\"\n  }\n}"},
+        {"set.dat", [&](const Json& rid) { set(rid, "config", 7); }, "{\n  \"config\": 7\n}"},
+        {"deleted.dat", [&](const Json& rid) { test.ok("store|delete", {{"rid", rid}, {"key", "config"}}); }, "{}"},
+    };
+    for (const auto& c : cases) {
+        testing::write_file(data_file(c.name), by_hand);
+        c.use(open(c.name));
+    }
+    test.exit();
+    for (const auto& c : cases) EXPECT_EQ(testing::read_file(data_file(c.name)), c.after_exit) << c.name;
+}
+
 TEST_F(StoreServiceTest, FillsFromTheFile) {
     struct Case {
         const char* name;

@@ -1,6 +1,6 @@
 // The configuration page: the monitored domains with their folders and server addresses, and the language.
 // Save, Delete and the language change the live configuration only; the back link, or closing the
-// window, writes all of it.
+// window, writes all of it when it differs from what the settings store holds.
 import { createMemo, createSignal, onCleanup, onMount, Show, useContext } from "solid-js";
 
 import { ConfigContext, type ConfigContextValue } from "../foundation/config-context";
@@ -84,12 +84,10 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
   const cancelEdit = () => resetEdit();
 
   // The write goes on in the background while the router already shows "/".
-  const leave = () => void configContext.saveConfig(configContext.config);
+  const leave = () => void configContext.saveChangedConfig();
   // Closing the window leaves the page as the back link does: what the user saved is written, and
   // the window waits for it.
-  const writeOnClose = async (): Promise<void> => {
-    await configContext.saveConfig(configContext.config);
-  };
+  const writeOnClose = (): Promise<void> => configContext.saveChangedConfig();
 
   onMount(async () => {
     registry.add(writeOnClose);

@@ -7,6 +7,7 @@ import { archiveCases, gzipOfZeros, TOO_LARGE, zeros } from "../../test/report-f
 import { fixtureBytes, fixtureText } from "../../test/report-fixtures";
 import { makeZip } from "../../test/zip-writer";
 import { expandZippedTexts, gunzipText, MAX_EXPANDED_BYTES } from "./archive-texts";
+import { CutShortError } from "./cut-short";
 import { Util } from "./util";
 
 async function zipOf(entries: Record<string, string | null>): Promise<Uint8Array> {
@@ -89,6 +90,37 @@ describe("gzip report files", () => {
 
   it("fails on bytes that are no gzip stream", async () => {
     await expect(gunzipText(fixtureBytes("kestrel.xml"))).rejects.toBeInstanceOf(Error);
+  });
+});
+
+// Such a failure is what a file still being written gives, and the import leaves the file for later.
+describe("compressed files cut short", () => {
+  const text = fixtureText("kestrel.xml");
+  const gzip = new Uint8Array(gzipSync(text));
+  const twoMembers = new Uint8Array(Buffer.concat([gzipSync(text.slice(0, 100)), gzipSync(text.slice(100))]));
+  const zip = makeZip([{ name: "a.xml", content: text }, { name: "b.xml", content: text }]);
+  const expand = (kind: "gzip" | "zip", bytes: Uint8Array) => (kind === "gzip" ? gunzipText(bytes) : expandZippedTexts(bytes));
+
+  it.each([
+    ["an empty gzip file", "gzip", new Uint8Array()],
+    ["gzip inside its signature", "gzip", gzip.subarray(0, 2)],
+    ["gzip inside its header", "gzip", gzip.subarray(0, 5)],
+    ["gzip inside its deflated data", "gzip", gzip.subarray(0, gzip.length / 2)],
+    ["gzip before the last byte of its deflated data", "gzip", gzip.subarray(0, -9)],
+    ["gzip inside its trailer", "gzip", gzip.subarray(0, -3)],
+    ["gzip inside its second member", "gzip", twoMembers.subarray(0, -20)],
+    ["an empty ZIP file", "zip", new Uint8Array()],
+    ["ZIP inside its second entry", "zip", zip.subarray(0, zip.length / 2)],
+    ["ZIP inside its end record", "zip", zip.subarray(0, -10)],
+  ] as const)("%s fails as cut short", async (_, kind, bytes) => {
+    await expect(expand(kind, bytes)).rejects.toBeInstanceOf(CutShortError);
+  });
+
+  it.each(["crc.xml.gz", "length.xml.gz", "plain.xml.gz"])("%s, damaged but whole, does not", async (file) => {
+    const damaged = archiveCases.find((c) => c.file === file)!;
+    const failure = await gunzipText(damaged.bytes()).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(Error);
+    expect(failure).not.toBeInstanceOf(CutShortError);
   });
 });
 

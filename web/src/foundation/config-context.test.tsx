@@ -86,6 +86,42 @@ describe("the configuration in the host's settings store", () => {
     unmount();
   });
 
+  it("writes at a leave only a configuration that differs from the one read or last written", async () => {
+    // Read in part: the domain without server addresses is dropped as it loads.
+    await store({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a, "b.example": { pathSource: "/in" } } });
+    let context: ConfigContextValue | undefined;
+    const Probe = () => {
+      context = useContext(ConfigContext);
+      return <p>{Object.keys(context!.config.configOnDomain).join(" ")} {context!.config.daysToShow}</p>;
+    };
+    const { unmount } = render(() => (
+      <ConfigProvider>
+        <Probe />
+      </ConfigProvider>
+    ));
+    await screen.findByText("a.example 30");
+    requests.clear();
+    const writes = () => requests.names().filter((name) => name === "store|set").length;
+
+    await context!.saveChangedConfig();
+    expect(writes()).toBe(0);
+    context!.setConfig("daysToShow", 60);
+    await context!.saveChangedConfig();
+    expect(writes()).toBe(1);
+    await context!.saveChangedConfig();
+    expect(writes()).toBe(1);
+    // Back to what was read, which is no longer what was last written.
+    context!.setConfig("daysToShow", 30);
+    await context!.saveChangedConfig();
+    expect(writes()).toBe(2);
+    context!.setConfig("configOnDomain", "b.example", b);
+    await context!.saveConfig(context!.config);
+    await context!.saveChangedConfig();
+    expect(writes()).toBe(3);
+    expect(((await stored()) as Configuration).configOnDomain).toEqual({ "a.example": a, "b.example": b });
+    unmount();
+  });
+
   it.each(["__proto__", "constructor", "prototype"])("adds, replaces, saves and deletes a domain named %s", async (name) => {
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
     let context: ConfigContextValue | undefined;

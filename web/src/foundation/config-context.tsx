@@ -3,9 +3,10 @@ import { createContext, createSignal, onMount, Show, type ParentProps } from "so
 import { createStore, produce, unwrap } from "solid-js/store";
 
 import {
-  copyDomainMap,
+  copyConfiguration,
   loadConfiguration,
   makeDefaultConfiguration,
+  sameConfigurations,
   sameDomainMaps,
   saveConfiguration,
   type Configuration,
@@ -28,7 +29,12 @@ export interface ConfigContextValue {
   /** The live configuration; readers update when it changes. */
   config: Configuration;
   setConfig: ConfigSetter;
+  /** Writes the configuration given, whole; once written, it is the one the store holds. */
   saveConfig: typeof saveConfiguration;
+  /** Writes the live configuration only when it differs from the one read or last written. */
+  saveChangedConfig(): Promise<void>;
+  /** Takes the live configuration as the one the store holds, without writing it. */
+  takeAsStored(): void;
 }
 
 /** Outside `ConfigProvider` there is no value; pages then skip the work that needs it. */
@@ -42,7 +48,7 @@ function makeLiveConfiguration(): [Configuration, ConfigSetter] {
 
   const update = (mutator: (draft: Configuration) => void) => {
     const live = unwrap(config);
-    const draft = { ...live, configOnDomain: copyDomainMap(live.configOnDomain) };
+    const draft = copyConfiguration(live);
     mutator(draft);
     setStore(
       produce((state) => {
@@ -68,13 +74,36 @@ function makeLiveConfiguration(): [Configuration, ConfigSetter] {
   return [config, setConfig];
 }
 
+// What the settings store holds as far as the page knows: the configuration as read, repaired or
+// not, or as last written. A file the user did not change is thus never rewritten in a repaired form.
+function makeStoredConfiguration(config: Configuration) {
+  let stored = makeDefaultConfiguration();
+  const takeAsStored = () => {
+    stored = copyConfiguration(unwrap(config));
+  };
+  // Taken once written, not when sent: a close that comes meanwhile then writes it again rather
+  // than leaving before it has reached the store.
+  const saveConfig = async (configuration: Configuration) => {
+    const written = copyConfiguration(unwrap(configuration));
+    const failure = await saveConfiguration(written);
+    stored = written;
+    return failure;
+  };
+  const saveChangedConfig = async () => {
+    if (!sameConfigurations(unwrap(config), stored)) await saveConfig(config);
+  };
+  return { saveConfig, saveChangedConfig, takeAsStored };
+}
+
 export function ConfigProvider(props: ParentProps) {
   const [loaded, setLoaded] = createSignal(false);
   const [config, setConfig] = makeLiveConfiguration();
+  const storedConfiguration = makeStoredConfiguration(config);
   onMount(async () => {
     try {
       const stored = await loadConfiguration();
       setConfig((draft) => Object.assign(draft, stored));
+      storedConfiguration.takeAsStored();
     } catch (error) {
       // A host that cannot answer leaves the defaults: the pages still show.
       console.error("[ConfigProvider] the configuration could not be loaded:", error);
@@ -83,7 +112,7 @@ export function ConfigProvider(props: ParentProps) {
   });
   return (
     <Show when={loaded()}>
-      <ConfigContext.Provider value={{ config, setConfig, saveConfig: saveConfiguration }}>
+      <ConfigContext.Provider value={{ config, setConfig, ...storedConfiguration }}>
         {props.children}
       </ConfigContext.Provider>
     </Show>

@@ -44,6 +44,21 @@ export function sameDomainMaps(a: DomainMap, b: DomainMap): boolean {
   return names.length === others.length && names.every((name, i) => name === others[i] && DomainConfigUtil.areSame(a[name], b[name]));
 }
 
+/** A copy to edit or keep: the fields, and a copy of the domain map. */
+export function copyConfiguration(configuration: Configuration): Configuration {
+  return { ...configuration, configOnDomain: copyDomainMap(configuration.configOnDomain) };
+}
+
+/** The same four fields, the domains compared as `sameDomainMaps` compares them. */
+export function sameConfigurations(a: Configuration, b: Configuration): boolean {
+  return (
+    a.locale === b.locale &&
+    a.daysToShow === b.daysToShow &&
+    a.domainToShow === b.domainToShow &&
+    sameDomainMaps(a.configOnDomain, b.configOnDomain)
+  );
+}
+
 export const CONFIG_STORE_KEY = "config";
 
 export const ConfigConstants = {

@@ -1,4 +1,4 @@
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -105,6 +105,19 @@ describe("FileUtil on the host's files", () => {
     const plain = placeFixture("kestrel.xml");
     expect((await FileUtil.tryLoadZippedTextFiles(plain, "gzip")).error).toMatch(/^\[Error\] \w*Error \(/);
     expect((await FileUtil.tryLoadZippedTextFiles(plain, "zip")).error).toMatch(/^\[Error\] Error \(/);
+  });
+
+  it("marks the failure of a compressed file whose bytes end too soon", async () => {
+    const cut = place("cut.xml.gz", fixtureBytes("kestrel.xml.gz").subarray(0, 30));
+    expect(await FileUtil.tryLoadZippedTextFiles(cut, "gzip")).toEqual({ error: expect.stringMatching(/^\[Error\] Error \(/), cutShort: true });
+    expect(await FileUtil.tryLoadZippedTextFiles(placeFixture("kestrel.xml"), "gzip")).not.toHaveProperty("cutShort");
+  });
+
+  it("gives a file's size and modification time, and the host's text for a missing one", async () => {
+    const path = place("stat.xml", "four");
+    utimesSync(path, 1_700_000_000, 1_700_000_000.5);
+    expect(await FileUtil.tryStatFile(path)).toEqual({ value: { size: 4, mtimeMs: 1_700_000_000_500 } });
+    expect((await FileUtil.tryStatFile(join(folder, "gone.xml"))).error).toMatch(/^failed to open file at path: /);
   });
 
   it("does not read a compressed file that does not exist", async () => {

@@ -1,11 +1,17 @@
 // The page's file helpers on the host's file and path services. Most report failure in a result record.
-import { HostFs, HostPath, type DirEntry } from "../host";
+import { HostFs, HostPath, type DirEntry, type FileStat } from "../host";
 import { expandZippedTexts, gunzipText } from "./archive-texts";
+import { CutShortError } from "./cut-short";
 import type { ResourceListResult, TextResult, ValueResult } from "./results";
 import { Util } from "./util";
 
 /** "gzip", or anything else for a ZIP archive. */
 export type ArchiveKind = "gzip" | "zip";
+
+/** The texts of a compressed file; `cutShort` marks a failure because its bytes end too soon. */
+export interface ArchiveResult extends ValueResult<string[]> {
+  cutShort?: boolean;
+}
 
 function fileNames(entries: DirEntry[]): string[] {
   return entries.filter((entry) => entry.isFile).map((entry) => entry.name);
@@ -44,11 +50,20 @@ async function expand(bytes: Uint8Array, kind: ArchiveKind): Promise<ValueResult
   return kind === "gzip" ? { value: [await gunzipText(bytes)] } : expandZippedTexts(bytes);
 }
 
-async function tryLoadZippedTextFiles(path: string, kind: ArchiveKind): Promise<ValueResult<string[]>> {
+async function tryLoadZippedTextFiles(path: string, kind: ArchiveKind): Promise<ArchiveResult> {
   try {
     if (!(await HostFs.exists(path))) return {};
     const expanded = await expand(await HostFs.readBytes(path), kind);
     return expanded.error !== undefined ? { error: expanded.error } : { value: expanded.value };
+  } catch (error) {
+    return error instanceof CutShortError ? { error: Util.errorInfo(error), cutShort: true } : { error: Util.errorInfo(error) };
+  }
+}
+
+/** The file's size and modification time; a file that is missing or no regular file gives an error. */
+async function tryStatFile(path: string): Promise<ValueResult<FileStat>> {
+  try {
+    return { value: await HostFs.stat(path) };
   } catch (error) {
     return { error: Util.errorInfo(error) };
   }
@@ -91,6 +106,7 @@ export const FileUtil = {
   enumerateFiles,
   tryLoadTextFile,
   tryLoadZippedTextFiles,
+  tryStatFile,
   moveFile,
   trySaveTextFile,
   enumerateResources,

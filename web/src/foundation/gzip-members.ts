@@ -7,6 +7,7 @@
 import { FlateErrorCode, Gunzip, type FlateError } from "fflate";
 
 import { crc32 } from "./crc32";
+import { CutShortError } from "./cut-short";
 import { BoundedText, slicesOf } from "./expanded-text";
 
 const GZIP_SIGNATURE = [0x1f, 0x8b, 0x08];
@@ -21,10 +22,20 @@ function startsAsGzip(bytes: Uint8Array): boolean {
   return GZIP_SIGNATURE.every((byte, at) => bytes[at] === byte);
 }
 
+// An empty file, or one that holds the start of the signature and nothing more, is one the writer
+// has only begun.
+function endsWithinSignature(bytes: Uint8Array): boolean {
+  return bytes.length < GZIP_SIGNATURE.length && bytes.every((byte, at) => byte === GZIP_SIGNATURE[at]);
+}
+
 // fflate tests the signature of each member as it comes to it; the first one is tested before
 // inflating, so a failed test can only be that of the bytes after a member.
 function isAfterLastMember(error: unknown): boolean {
   return error instanceof Error && (error as FlateError).code === FlateErrorCode.InvalidHeader;
+}
+
+function isUnexpectedEnd(error: unknown): boolean {
+  return error instanceof Error && (error as FlateError).code === FlateErrorCode.UnexpectedEOF;
 }
 
 /** What one member has given so far, from where it begins in the file. */
@@ -40,7 +51,7 @@ class Member {
 
   /** Throws unless the trailer that ends at `end` states what the member gave. */
   checkTrailer(bytes: Uint8Array, end: number): void {
-    if (end > bytes.length) throw new Error(CUT_SHORT);
+    if (end > bytes.length) throw new CutShortError(CUT_SHORT);
     const trailer = new DataView(bytes.buffer, bytes.byteOffset + end - TRAILER_BYTES, TRAILER_BYTES);
     if (trailer.getUint32(0, true) !== this.crc) throw new Error("crc32 mismatch in gzip member");
     if (trailer.getUint32(4, true) !== this.size % 2 ** 32) throw new Error("length mismatch in gzip member");
@@ -53,6 +64,7 @@ function tryPush(gunzip: Gunzip, chunk: Uint8Array, final = false): boolean {
     gunzip.push(chunk, final);
     return true;
   } catch (error) {
+    if (isUnexpectedEnd(error)) throw new CutShortError((error as Error).message);
     if (!isAfterLastMember(error)) throw error;
     return false;
   }
@@ -70,25 +82,35 @@ async function pushSlices(gunzip: Gunzip, bytes: Uint8Array, text: BoundedText):
   return undefined;
 }
 
+/** The bytes from `from` to the file's end and then the empty member, each a view of one byte where it lies. */
+function* singleBytes(bytes: Uint8Array, from: number): Generator<Uint8Array> {
+  for (const part of [bytes.subarray(from), EMPTY_MEMBER]) {
+    for (let at = 0; at < part.length; at++) yield part.subarray(at, at + 1);
+  }
+}
+
 /**
  * Where the last member ends when bytes that are no member follow it: fflate stops at them without
  * telling where they begin. It tests them as soon as `HEADER_TEST_BYTES` of them are there, so the
  * member is inflated again up to where the failed push began, and the bytes from there go in one at
- * a time: the one whose push fails is the last of those it tested.
+ * a time: the one whose push fails is the last of those it tested. That is within the failed push's
+ * slice, however many bytes follow it in the file.
  */
 async function endBeforeOtherBytes(bytes: Uint8Array, member: Member, failedPush: number, text: BoundedText): Promise<number> {
   const gunzip = new Gunzip((chunk) => text.counted(chunk.length));
   const near = Math.max(member.start, failedPush);
   await pushSlices(gunzip, bytes.subarray(member.start, near), text);
-  const rest = [...bytes.subarray(near), ...EMPTY_MEMBER];
-  for (let at = 0; at < rest.length; at++) {
-    if (!tryPush(gunzip, Uint8Array.of(rest[at]))) return near + at + 1 - HEADER_TEST_BYTES;
+  let pushed = near;
+  for (const byte of singleBytes(bytes, near)) {
+    pushed += 1;
+    if (!tryPush(gunzip, byte)) return pushed - HEADER_TEST_BYTES;
   }
   throw new Error(CUT_SHORT);
 }
 
 /** Inflates every member into `text`; throws when the bytes are no gzip file or a member is damaged. */
 export async function gunzipInto(bytes: Uint8Array, text: BoundedText): Promise<void> {
+  if (endsWithinSignature(bytes)) throw new CutShortError("the gzip file ends within its signature");
   if (!startsAsGzip(bytes)) throw new Error("not a gzip file: the gzip signature is missing");
   let member = new Member(0);
   const gunzip = new Gunzip((chunk) => {
@@ -101,4 +123,7 @@ export async function gunzipInto(bytes: Uint8Array, text: BoundedText): Promise<
   };
   const failedPush = (await pushSlices(gunzip, bytes, text)) ?? (tryPush(gunzip, EMPTY_MEMBER, true) ? undefined : bytes.length);
   if (failedPush !== undefined) member.checkTrailer(bytes, await endBeforeOtherBytes(bytes, member, failedPush, text));
+  // The empty member begins where the file's last member ends. Where that member was cut short, in
+  // its header or its deflated data, the inflater took the empty member's bytes for the rest of it.
+  else if (member.start !== bytes.length) throw new CutShortError(CUT_SHORT);
 }

@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
-import { ConfigContext, ConfigProvider } from "./config-context";
+import { ConfigContext, ConfigProvider, type ConfigContextValue } from "./config-context";
 import { saveConfiguration } from "./configuration";
 import { I18nContext, I18nProvider, type I18nContextValue } from "./i18n-context";
 
@@ -34,14 +34,15 @@ describe("the language of the pages", () => {
   it("settles the configured language at start and follows every later choice", async () => {
     vi.spyOn(navigator, "languages", "get").mockReturnValue(["fr-CA"]);
     let i18n: I18nContextValue | undefined;
+    let configContext: ConfigContextValue | undefined;
     const Probe = () => {
       i18n = useContext(I18nContext);
       // Taken out of the context, as pages do: it must still follow the language.
       const { t } = i18n;
-      const configContext = useContext(ConfigContext)!;
+      configContext = useContext(ConfigContext)!;
       return (
         <p>
-          {t("Save", "Config")} {configContext.config.locale}
+          {t("Save", "Config")} {configContext!.config.locale}
         </p>
       );
     };
@@ -54,6 +55,10 @@ describe("the language of the pages", () => {
     ));
     expect(container.textContent).toBe("");
     await screen.findByText("Enregistrer fr");
+    // The language found at start in place of the stored one is no change to write.
+    requests.clear();
+    await configContext!.saveChangedConfig();
+    expect(requests.names().filter((name) => name.startsWith("store|"))).toEqual([]);
     expect(await i18n!.enumerateLocales()).toEqual([
       { locale: "en", name: "English" },
       { locale: "fr", name: "Français" },

@@ -48,6 +48,9 @@ export function I18nProvider(props: ParentProps) {
   onMount(async () => {
     try {
       await value.updateDict(configContext?.config.locale ?? "", LocaleDictionary.obj());
+      // The language found at start stands in for a stored one that is gone or was never chosen: no
+      // change of the user's, so nothing to write.
+      configContext?.takeAsStored();
     } catch (error) {
       // English needs no dictionary: the pages still show.
       console.error("[I18nProvider] the language could not be set:", error);

@@ -1,6 +1,7 @@
 // The entries of a ZIP archive as its central directory lists them (PKWARE APPNOTE 4.3), ZIP64
 // included. Every entry is listed, also one whose name another entry bears, and nothing is
 // inflated here: the caller sees each entry's stated size before it decides to expand it.
+import { CutShortError } from "./cut-short";
 
 export interface ZipEntry {
   /** The path inside the archive, decoded as UTF-8. */
@@ -88,7 +89,8 @@ function findEndOfDirectory(reader: Reader): number {
     if (at + END_OF_DIRECTORY_BYTES + reader.u16(at + 20) === reader.bytes.length) return at;
     found ??= at;
   }
-  if (found === undefined) throw new Error("not a ZIP archive: no end of central directory record");
+  // A ZIP writer writes this record last.
+  if (found === undefined) throw new CutShortError("not a ZIP archive: no end of central directory record");
   return found;
 }
 

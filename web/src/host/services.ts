@@ -40,9 +40,16 @@ export interface DirEntry {
   isSymlink: boolean;
 }
 
+/** A regular file's size in bytes and its last modification, in milliseconds since the epoch. */
+export interface FileStat {
+  size: number;
+  mtimeMs: number;
+}
+
 export const HostFs = {
   listDirectory: (path: string) => invoke<DirEntry[]>("fs|read_dir", { path }),
   exists: (path: string) => invoke<boolean>("fs|exists", { path }),
+  stat: (path: string) => invoke<FileStat>("fs|stat", { path }),
   readText: (path: string) => invoke<string>("fs|read_text_file", { path }),
   async readBytes(path: string): Promise<Uint8Array> {
     return invoke<Uint8Array>("fs|read_file", { path });

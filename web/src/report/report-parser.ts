@@ -5,7 +5,8 @@ import { Util } from "../foundation/util";
 import { holdsTooMuchMarkup, MAX_REPORT_RECORDS, TOO_MANY_RECORDS, TOO_MUCH_MARKUP } from "./report-bounds";
 import type { AuthResult, ReportFileRow, ReportRecordRow } from "./rows";
 
-export type ParseResult = { value: XMLDocument; error?: undefined } | { value?: undefined; error: string };
+/** `notWellFormed`: the parser refused the text, as it refuses one cut short; not set for a declaration or a report past the bounds. */
+export type ParseResult = { value: XMLDocument; error?: undefined } | { value?: undefined; error: string; notWellFormed?: boolean };
 
 export interface AnalyzedReport {
   reportFile: ReportFileRow;
@@ -73,7 +74,7 @@ export function parseReport(text: string): ParseResult {
   if (refused !== undefined) return { error: refused };
   const document = new DOMParser().parseFromString(content, "text/xml");
   const parserError = findParserError(document);
-  if (parserError) return { error: parserMessage(parserError) };
+  if (parserError) return { error: parserMessage(parserError), notWellFormed: true };
   return document.getElementsByTagName("record").length > MAX_REPORT_RECORDS ? { error: TOO_MANY_RECORDS } : { value: document };
 }
 

@@ -1,6 +1,8 @@
 // The import run over real folders and the real report database of the headless host.
-import { mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { gzipSync } from "node:zlib";
 import JSZip from "jszip";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
@@ -8,9 +10,11 @@ import { MAX_EXPANDED_BYTES } from "../foundation/archive-texts";
 import { MAX_TEXT_CHARS } from "./report-bounds";
 import { ReportDatabase } from "./report-database";
 import { ReportProcessor, type ProcessState } from "./report-processor";
-import type { JsonValue } from "../host";
+import type { JsonValue, Transport } from "../host";
+import { HOUR_MS, restFiles, setChangedAgo } from "../../test/file-times";
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
+import { archiveCases } from "../../test/report-files";
 import { writeFixtures } from "../../test/report-fixtures";
 import { reportXml } from "../../test/report-xml";
 import { makeZip } from "../../test/zip-writer";
@@ -42,6 +46,7 @@ function folders(files: Record<string, string | Uint8Array> = {}): Folders {
   mkdirSync(source);
   mkdirSync(processed);
   for (const [name, content] of Object.entries(files)) writeFileSync(join(source, name), content);
+  restFiles(source);
   return { source, processed };
 }
 
@@ -57,6 +62,10 @@ async function runImport({ source, processed }: Folders) {
 async function query(sql: string, values: JsonValue[] = []) {
   return (await ReportDatabase.obj()).select(sql, values);
 }
+
+// The page only reads and adds rows: what removes them runs over a connection of the test's own.
+const removeDirectly = (sql: string) =>
+  execFileSync("sqlite3", ["-bail", "-cmd", ".timeout 5000", join(host.home, ".config/com.tobrel.vardeko/vardeko.db"), sql]);
 
 const storedIds = async (reportId: string) =>
   (await query("SELECT meta_org_name FROM report_file WHERE meta_report_id = $1", [reportId])).map((r) => r.meta_org_name);
@@ -307,7 +316,7 @@ describe("an import run", () => {
 
     // Once the database takes it, the next run stores the refused report, finds the other stored,
     // and moves the file.
-    await db.insert("DELETE FROM report_record WHERE id_file = $1", [clashId]);
+    removeDirectly(`DELETE FROM report_record WHERE id_file = ${clashId}`);
     await runImport(dirs);
     expect(await storedIds("clash")).toEqual(["o-clash"]);
     expect(await storedIds("clash-sound")).toEqual(["o-clash"]);
@@ -349,6 +358,79 @@ describe("an import run", () => {
     expect(kestrel).toMatchObject({ meta_org_name: "Kestrel Mail Ltd.", meta_report_id: "kestrel-2024-0611-07" });
     expect(["kestrel.xml", "kestrel.xml.gz", "kestrel.xml.zip", "kestrel-resent.xml", "kestrel-blank-values.xml"]).toContain(kestrel.file_name);
     expect(messages().filter(([, m]) => String(m).startsWith("Skip duplicate report : "))).toHaveLength(6);
+  });
+});
+
+describe("a report file that may still be arriving", () => {
+  const whole = reportXml({ org: "o-arriving", reportId: "arriving" });
+  const half = whole.slice(0, whole.length / 2);
+  const firstHalf = (bytes: Uint8Array) => bytes.subarray(0, bytes.length / 2);
+  const archive = (file: string) => archiveCases.find((c) => c.file === file)!.bytes();
+  type Fate = "left as arriving" | "given up as broken" | "left as unreadable" | "stored and moved";
+  const SECOND = 1000;
+
+  it.each<[string, string | Uint8Array, number, Fate]>([
+    ["half.xml", half, 0, "left as arriving"],
+    ["half.xml", half, 5 * SECOND, "left as arriving"],
+    ["half.xml", half, 11 * SECOND, "given up as broken"],
+    ["half.xml", half, HOUR_MS, "given up as broken"],
+    ["half.xml", half, -HOUR_MS, "given up as broken"],
+    ["half.xml.gz", firstHalf(gzipSync(whole)), 0, "left as arriving"],
+    ["empty.xml.gz", "", 0, "left as arriving"],
+    ["half.xml.gz", firstHalf(gzipSync(whole)), HOUR_MS, "left as unreadable"],
+    ["half.zip", firstHalf(makeZip([{ name: "r.xml", content: whole }])), 0, "left as arriving"],
+    ["crc.xml.gz", archive("crc.xml.gz"), 0, "left as unreadable"],
+    ["doctype.xml", `<!DOCTYPE feedback>${whole}`, 0, "given up as broken"],
+    ["whole.xml", whole, 0, "stored and moved"],
+  ])("%s changed %d ms before the run: %s", async (file, content, ago, fate) => {
+    const dirs = folders();
+    const path = join(dirs.source, file);
+    writeFileSync(path, content);
+    setChangedAgo(path, ago);
+    const before = (await storedIds("arriving")).length;
+    const { processor } = await runImport(dirs);
+
+    const where = fate === "given up as broken" || fate === "stored and moved" ? dirs.processed : dirs.source;
+    expect(names(where)).toEqual([file]);
+    const stages = { "left as arriving": [], "given up as broken": ["parsing"], "left as unreadable": ["loading"], "stored and moved": [] };
+    expect(processor.errors.map((error) => error.stage)).toEqual(stages[fate]);
+    const arriving = [3, `[doExecOne] ${file} stays in its folder: it is still being written`];
+    if (fate === "left as arriving") expect(messages()).toContainEqual(arriving);
+    else expect(messages()).not.toContainEqual(arriving);
+    expect((await storedIds("arriving")).length - before).toBe(fate === "stored and moved" ? 1 : 0);
+  });
+
+  it("leaves a file that changed while it was handled, and moves it at the next run, its report found stored", async () => {
+    const dirs = folders({ "growing.zip": makeZip([{ name: "r.xml", content: reportXml({ org: "o-growing", reportId: "growing" }) }]) });
+    const path = join(dirs.source, "growing.zip");
+    // The writer adds to the file after the page has read it, before it is moved.
+    let stats = 0;
+    const writer: Transport = {
+      invoke(name, request) {
+        if (name === "fs|stat" && ++stats === 2) appendFileSync(path, "more");
+        return host.transport.invoke(name, request);
+      },
+    };
+    sent = recordRequests(writer);
+    try {
+      await runImport(dirs);
+      expect(messages()).toContainEqual([3, "[doExecOne] growing.zip stays in its folder: it changed while it was handled"]);
+    } finally {
+      sent = recordRequests(host.transport);
+    }
+    expect(stats).toBe(2);
+    expect(await storedIds("growing")).toEqual(["o-growing"]);
+    expect([names(dirs.source), names(dirs.processed)]).toEqual([["growing.zip"], []]);
+
+    sent.clear();
+    await runImport(dirs);
+    expect(messages()).toEqual([
+      [3, "[expandZippedTexts] expands file [r.xml]"],
+      [3, `[doExecOne] loaded [${path}]`],
+      [3, "Skip duplicate report : growing.zip"],
+      [3, "[doExecOne] growing.zip processed"],
+    ]);
+    expect([names(dirs.source), names(dirs.processed)]).toEqual([[], ["growing.zip"]]);
   });
 });
 
