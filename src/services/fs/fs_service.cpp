@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/file_move.h"
-#include "platform/no_replace_rename.h"
 #include "platform/file_ops.h"
+#include "platform/no_replace_rename.h"
 #include "platform/os_error.h"
 #include "platform/whole_file.h"
 #include "services/fs/file_texts.h"
