@@ -9,7 +9,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { homePerTest, programPath, startProgram, type TempHome } from "./harness";
 import { canMount, mountTmpfs, type Mount } from "./mounts";
 import { request, writeText } from "./page";
-import { domainFolders, filesIn, writeReports } from "./report-folders";
+import { domainFolders, filesIn, restFiles, writeReports } from "./report-folders";
 import { chooseSavePath } from "./save-dialog";
 import { writeSettings, type DomainSettings } from "./settings-file";
 import { pageLog, waitUntilLoaded } from "./summary-page";
@@ -134,6 +134,7 @@ describe("moves and writes that a script in the page asks for", () => {
       archived[folders.pathProcessed] = contents(folders.pathProcessed);
       writeReports(folders.pathSource, 3);
       writeFileSync(join(folders.pathSource, `${taken}.xml`), "this is not a report");
+      restFiles(folders.pathSource);
       sent[folders.pathSource] = contents(folders.pathSource);
     }
     writeSettings(run.home, { configOnDomain: { "a.example": near, "b.example": far } });
