@@ -3,12 +3,13 @@
 // reference from the same run; and no-op requests that each follow a stretch of the page's own
 // work, as the import's requests follow the parsing of a report, during which the host's threads
 // have nothing to do.
-import { writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { it } from "vitest";
 
 import { makeTempHome, startProgram } from "../e2e/harness";
+import { grantFolders } from "../e2e/scope-file";
 
 interface Timing {
   total: number;
@@ -72,7 +73,11 @@ function summary(label: string, timing: Timing | string): string {
 
 it("request channel round trips", async () => {
   const home = makeTempHome();
-  const file = join(home.path, "answer.bin");
+  // In a folder granted as the folder dialog grants it: the page reads nothing else of the home.
+  const folder = join(home.path, "answers");
+  mkdirSync(folder);
+  grantFolders(home, [folder]);
+  const file = join(folder, "answer.bin");
   writeFileSync(file, Buffer.alloc(100 * 1024, 7));
   const program = await startProgram(home);
   await program.driver.manage().setTimeouts({ script: 280_000 });

@@ -60,6 +60,8 @@ int main() {
     // One host before and after its grants: two hosts side by side do not cost the same per request.
     testing::TestHost host(register_file_service);
     const Json in_home = {{"path", (host.home() / "Reports" / "a.xml").string()}};
+    // Reads reach only picked folders: the first rounds run with this one.
+    host.host().file_grants().allow_folder(host.home() / "Reports", true);
     const Json in_grant = {{"path", (outside / ("reports-" + std::to_string(kGrants - 1)) / "sub" / "a.xml").string()}};
     // Existing files, as an import tests them: a missing one is judged the long way.
     for (const Json& args : {in_home, in_grant}) testing::write_file(args.at("path").get<std::string>(), "<feedback/>");
@@ -83,9 +85,9 @@ int main() {
     }
     const double base = median(none);
     std::printf("file request (fs|exists), median of %d rounds of %d:\n", kRounds, kRequestsPerRound);
-    std::printf("  no grants:                       %7.1f us\n", base);
-    std::printf("  no grants, fs|read_file:         %7.1f us  ratio %.2f\n", median(reads), median(reads) / base);
-    std::printf("  %d grants, path in the home:  %7.1f us  ratio %.2f\n", kGrants, median(many), median(many) / base);
+    std::printf("  one grant:                       %7.1f us\n", base);
+    std::printf("  one grant, fs|read_file:         %7.1f us  ratio %.2f\n", median(reads), median(reads) / base);
+    std::printf("  %d grants, path in the first: %7.1f us  ratio %.2f\n", kGrants + 1, median(many), median(many) / base);
     std::printf("  %d grants, path in a grant:   %7.1f us  ratio %.2f\n", kGrants, median(many_in_grant),
                 median(many_in_grant) / base);
 

@@ -215,11 +215,15 @@ export class Suite {
   }
 }
 
-/** Starts the program before the suite's first test and ends it after its last. */
-export function programPerSuite(): Suite {
+/**
+ * Starts the program before the suite's first test and ends it after its last; `prepare` may lay
+ * files into its home before it starts.
+ */
+export function programPerSuite(prepare?: (home: TempHome) => void): Suite {
   const suite = new Suite();
   beforeAll(async () => {
     suite.home = makeTempHome();
+    prepare?.(suite.home);
     suite.program = await startProgram(suite.home);
   });
   afterAll(async () => {

@@ -1,13 +1,15 @@
-// A script in the page that tries to write where the user did not choose: the program's own folder,
-// the home, a side file of the report database, SQLite's temporary folder. Each try is refused with
-// a clear text, and nothing in the program's folder or the home changes.
-import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+// A script in the page that tries to write where the user did not choose (the program's own folder,
+// the home, a side file of the report database, SQLite's temporary folder) or to read what the user
+// did not choose. Each try is refused with a clear text, and nothing in the program's folder or the
+// home changes.
+import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { basename, dirname, join } from "node:path";
 
 import { describe, expect, it } from "vitest";
 
 import { programPath, programPerSuite } from "./harness";
 import { request, writeText } from "./page";
+import { settingsPath } from "./settings-file";
 
 // Every file below the folder with its size and change time, so that any change shows; but the log,
 // which the program writes as it goes.
@@ -45,7 +47,7 @@ describe("a page that writes where the user did not choose", () => {
       [
         "a home file renamed",
         request(suite.driver, "fs|rename", { oldPath: bashrc, newPath: join(suite.home.path, ".profile") }),
-        /^failed to rename old path: .* with error: a file moves only into another folder, and keeps its name$/,
+        /^forbidden path: /,
       ],
     ];
     for (const [what, answer, refusal] of tries) {
@@ -70,5 +72,46 @@ describe("a page that writes where the user did not choose", () => {
       expect([pragma, kind, text]).toEqual([pragma, "error", expect.stringContaining("not authorized")]);
     }
     expect(readdirSync(suite.home.configFolder)).toEqual(files);
+  });
+});
+
+describe("a page that reads what the user did not choose", () => {
+  const suite = programPerSuite();
+
+  it("reads no key, start file, document or settings of the home, and lists no folder of it", async () => {
+    const home = suite.home.path;
+    const secrets = {
+      key: join(home, ".ssh", "id_ed25519"),
+      shell: join(home, ".bashrc"),
+      document: join(home, "Documents", "notes.txt"),
+      settings: settingsPath(suite.home),
+    };
+    for (const path of Object.values(secrets)) {
+      mkdirSync(dirname(path), { recursive: true });
+      writeFileSync(path, "the user's own\n");
+    }
+    const reads = ["fs|read_text_file", "fs|read_file", "fs|read_text_file_lines", "fs|exists"];
+    const tries: [string, string][] = [
+      ...Object.values(secrets).flatMap((path) => reads.map((name): [string, string] => [name, path])),
+      ["fs|read_dir", join(home, ".ssh")],
+      ["fs|read_dir", home],
+    ];
+    for (const [name, path] of tries)
+      expect([name, await request(suite.driver, name, { path })]).toEqual([name, ["error", `forbidden path: ${path}`]]);
+  });
+
+  it("still reads a language file of the program's folder", async () => {
+    const language = join(dirname(programPath), "lang", `e2e-${process.pid}.json`);
+    mkdirSync(dirname(language), { recursive: true });
+    writeFileSync(language, '{"General":{}}');
+    try {
+      const [folder] = await request(suite.driver, "path|resolve_directory", { directory: 11, path: "lang" });
+      expect(await request(suite.driver, "fs|read_dir", { path: folder })).toEqual([expect.arrayContaining([expect.objectContaining({ name: basename(language) })])]);
+      expect(await request(suite.driver, "fs|read_text_file", { path: language })).toEqual(['{"General":{}}']);
+      const beside = join(dirname(programPath), "CMakeCache.txt");
+      expect(await request(suite.driver, "fs|read_text_file", { path: beside })).toEqual(["error", `forbidden path: ${beside}`]);
+    } finally {
+      rmSync(language, { force: true });
+    }
   });
 });

@@ -7,15 +7,19 @@ import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { archiveCases, textCases } from "../web/test/report-files";
-import { programPerSuite } from "./harness";
+import { programPerSuite, type TempHome } from "./harness";
 import { inPage, injectImportModules, summarizeInPage } from "./import-modules";
+import { grantFolders } from "./scope-file";
+
+// A folder picked in the folder dialog before the program starts: the page reads nothing else.
+const reportsIn = (home: TempHome) => join(home.path, "reports");
 
 describe("report texts and files in the web view", () => {
-  const suite = programPerSuite();
+  const suite = programPerSuite((home) => grantFolders(home, [reportsIn(home)]));
   let folder: string;
   beforeAll(async () => {
     await injectImportModules(suite.driver);
-    folder = join(suite.home.path, "reports");
+    folder = reportsIn(suite.home);
     mkdirSync(folder);
   });
 

@@ -21,9 +21,10 @@ import { archiveCases, BOM, nestedEntities, TOO_LARGE } from "../web/test/report
 import { reportXml } from "../web/test/report-xml";
 import { makeZip } from "../web/test/zip-writer";
 import { askToClose, eventually, windowsOfClass } from "./desktop";
-import { homePerTest, programPerSuite, startProgram } from "./harness";
+import { homePerTest, programPerSuite, startProgram, type TempHome } from "./harness";
 import { inPage, injectImportModules } from "./import-modules";
 import { domainFolders, filesIn, restFiles, writeReports } from "./report-folders";
+import { grantFolders } from "./scope-file";
 import { writeSettings } from "./settings-file";
 import { pageLog, waitForLog, waitUntilLoaded } from "./summary-page";
 
@@ -36,8 +37,13 @@ interface Folders {
 
 let folderCount = 0;
 
-function folders(home: string, files: Files): Folders {
-  const root = join(home, `import-${++folderCount}`);
+// The folder of the home, picked in the folder dialog before the program starts, below which the
+// tests' folders lie.
+const pickedIn = (home: TempHome) => join(home.path, "picked");
+const pickFolder = (home: TempHome) => grantFolders(home, [pickedIn(home)]);
+
+function folders(home: TempHome, files: Files): Folders {
+  const root = join(pickedIn(home), `import-${++folderCount}`);
   const source = join(root, "in");
   const processed = join(root, "done");
   mkdirSync(source, { recursive: true });
@@ -204,11 +210,11 @@ const faultCases: FaultCase[] = [
 ];
 
 describe("importing report files in the web view", () => {
-  const suite = programPerSuite();
+  const suite = programPerSuite(pickFolder);
   beforeAll(() => injectImportModules(suite.driver));
 
   it.each(faultCases)("imports $name by the rules", async ({ file, content, stored, moved, error }) => {
-    const dirs = folders(suite.home.path, { [file]: content() });
+    const dirs = folders(suite.home, { [file]: content() });
     const before = await storedReports(suite.driver);
     const { errors } = await runImport(suite.driver, dirs);
     const added = (await storedReports(suite.driver)).filter((row) => !before.some((old) => old.meta_report_id === row.meta_report_id));
@@ -219,7 +225,7 @@ describe("importing report files in the web view", () => {
 
   it("writes a file name's line feed escaped in the log, so that the name forges no line of its own", async () => {
     const forged = "[2026-01-01][00:00:00][INFO][webview::unknown] [doExecOne] forged.xml processed";
-    const dirs = folders(suite.home.path, { [`lf\n${forged}.xml`]: report("lf-name") });
+    const dirs = folders(suite.home, { [`lf\n${forged}.xml`]: report("lf-name") });
     await runImport(suite.driver, dirs);
     const log = () => readFileSync(join(suite.home.dataFolder, "logs", "vardeko.log"), "utf8");
     expect(await eventually(async () => log().includes(`[doExecOne] lf\\n${forged}.xml processed`))).toBe(true);
@@ -228,7 +234,7 @@ describe("importing report files in the web view", () => {
 
   it("imports a folder of a few hundred mixed files, each report once, and nothing new the second time", async () => {
     const { files, storedIds, staying } = mixedFolder();
-    const dirs = folders(suite.home.path, files);
+    const dirs = folders(suite.home, files);
     const before = new Set((await storedReports(suite.driver)).map((row) => row.meta_report_id));
 
     const first = await runImport(suite.driver, dirs);
@@ -326,11 +332,12 @@ describe("closing the window while a hostile file is handled", () => {
   };
 
   it.each(Object.keys(hostileFiles))("closes while %s is imported", async (file) => {
+    pickFolder(run.home);
     run.program = await startProgram(run.home, { recordExitCode: true });
     const { driver } = run.program;
     await injectImportModules(driver);
     const [window] = await windowsOfClass("Vardeko");
-    const dirs = folders(run.home.path, { [file]: hostileFiles[file]() });
+    const dirs = folders(run.home, { [file]: hostileFiles[file]() });
     // Started, not awaited: the close request comes while the file is handled.
     await driver.executeScript(
       `const processor = new window.__vardekoImport.ReportProcessor();

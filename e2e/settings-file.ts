@@ -3,6 +3,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import type { TempHome } from "./harness";
+import { grantFolders } from "./scope-file";
 
 export interface DomainSettings {
   pathSource: string;
@@ -27,11 +28,16 @@ function sortedByName(value: unknown): unknown {
   return Object.fromEntries(names.map((name) => [name, sortedByName((value as Record<string, unknown>)[name])]));
 }
 
-/** One object indented by two blanks, members by name, no final line end. */
+/**
+ * One object indented by two blanks, members by name, no final line end. The domains' folders are
+ * granted as the configuration page's folder dialog grants them.
+ */
 export function writeSettings(home: TempHome, config: Partial<Settings>): void {
   const settings: Settings = { locale: "", daysToShow: 30, domainToShow: "", configOnDomain: {}, ...config };
   mkdirSync(home.dataFolder, { recursive: true });
   writeFileSync(settingsPath(home), JSON.stringify(sortedByName({ config: settings }), null, 2));
+  const folders = Object.values(settings.configOnDomain).flatMap((domain) => [domain.pathSource, domain.pathProcessed]);
+  grantFolders(home, folders.filter((folder) => typeof folder === "string" && folder !== ""));
 }
 
 export function readSettings(home: TempHome): Settings {

@@ -2,19 +2,19 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "platform/file_refusal.h"
 #include "platform/located_path.h"
+#include "platform/no_replace_rename.h"
 #include "platform/numbered_name.h"
 #include "platform/os_error.h"
+#include "platform/unplaced_file.h"
 #include "platform/whole_file.h"
 
 namespace vardeko {
@@ -25,8 +25,6 @@ namespace {
 
 // How many numbered forms of a taken name are tried before the move gives up.
 constexpr int kMaxNumber = 1000;
-// A temporary name is tried this often before the copy gives up.
-constexpr int kMaxTemporaryNames = 100;
 
 using Placed = std::variant<std::string, std::error_code>;
 // Makes the entry under one name in the target folder; EEXIST when the name is taken.
@@ -63,28 +61,6 @@ struct Source {
     const char* name() const { return entry.name().c_str(); }
 };
 
-std::error_code rename_without_replacing(int from_folder, const char* from, int to_folder, const char* to) {
-    if (::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL) return last_os_error();
-    // The file system refuses the flag: a second link under the new name, made only where the name
-    // is free, and then the old one removed, replaces nothing either.
-    if (::linkat(from_folder, from, to_folder, to, 0) != 0) return last_os_error();
-    if (::unlinkat(from_folder, from, 0) != 0) {
-        const std::error_code error = last_os_error();
-        ::unlinkat(to_folder, to, 0);
-        return error;
-    }
-    return {};
-}
-
-std::error_code sync_folder(const Descriptor& held) {
-    const Descriptor folder = reopen(held, O_RDONLY | O_DIRECTORY);
-    if (!folder.valid()) return last_os_error();
-    // A file system that cannot sync a folder (EINVAL) keeps its names as it keeps them anyway.
-    if (::fsync(folder.get()) != 0 && errno != EINVAL) return last_os_error();
-    return {};
-}
-
 // The copy is in place: once its name is on disk, the source goes. Should either fail, the copy goes
 // again, and the source stays. A source name that meanwhile holds another file keeps it.
 std::error_code finish_across(const Source& source, const Destination& target, const std::string& placed) {
@@ -117,66 +93,6 @@ Placed move_link_across(const Source& source, const Destination& target) {
         return {};
     });
 }
-
-// A new file in the target folder that no name leads to yet (O_TMPFILE), or, on a file system that
-// makes none, one under a hidden temporary name; either is gone unless it is put in place.
-class Unplaced {
-public:
-    Unplaced(const Descriptor& folder, const std::string& name, std::error_code& error) : folder_(folder) {
-        file_ = Descriptor(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (file_.valid()) return;
-        if (errno != EOPNOTSUPP && errno != EISDIR) {
-            error = last_os_error();
-            return;
-        }
-        make_named(name, error);
-    }
-    ~Unplaced() {
-        if (!temporary_.empty() && !placed_) ::unlinkat(folder_.get(), temporary_.c_str(), 0);
-    }
-    Unplaced(const Unplaced&) = delete;
-    Unplaced& operator=(const Unplaced&) = delete;
-
-    const Descriptor& file() const { return file_; }
-
-    // Never replacing: EEXIST when the name is taken.
-    std::error_code place(const std::string& name) {
-        std::error_code error;
-        if (temporary_.empty()) {
-            const std::string open_file = "/proc/self/fd/" + std::to_string(file_.get());
-            if (::linkat(AT_FDCWD, open_file.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                error = last_os_error();
-        } else {
-            error = rename_without_replacing(folder_.get(), temporary_.c_str(), folder_.get(), name.c_str());
-        }
-        placed_ = !error;
-        return error;
-    }
-
-private:
-    void make_named(const std::string& name, std::error_code& error) {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::random_device random;
-        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-        for (int attempt = 0; attempt < kMaxTemporaryNames; ++attempt) {
-            std::string tried = "." + name + ".";
-            for (int i = 0; i < 6; ++i) tried += kLetters[pick(random)];
-            file_ = Descriptor(
-                ::openat(folder_.get(), tried.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (file_.valid()) {
-                temporary_ = tried;
-                return;
-            }
-            if (errno != EEXIST) break;
-        }
-        error = last_os_error();
-    }
-
-    const Descriptor& folder_;
-    Descriptor file_;
-    std::string temporary_;  // empty for a file without a name
-    bool placed_ = false;
-};
 
 std::error_code copy_bytes(const Descriptor& from, const Descriptor& to) {
     char chunk[65536];
@@ -212,7 +128,7 @@ Placed move_bytes_across(Source source, const Destination& target) {
     if (::fstat(from.get(), &source.status) != 0) return last_os_error();
 
     std::error_code error;
-    Unplaced copy(target.entry.folder(), source.entry.name(), error);
+    UnplacedFile copy(target.entry.folder(), source.entry.name(), 0600, error);
     if (error) return error;
     if ((error = copy_bytes(from, copy.file()))) return error;
     keep_mode_and_times(copy.file(), source.status);
@@ -220,14 +136,18 @@ Placed move_bytes_across(Source source, const Destination& target) {
     return place_across(source, target, [&](const std::string& name) { return copy.place(name); });
 }
 
-// Only a move into another folder under the file's own name is made, of a regular file or a link.
+// Only a move under the file's own name is made, of a regular file or a link.
 std::error_code refusal(const Source& source, const LocatedEntry& target) {
+    if (source.entry.name() != target.name()) return FileRefusal::NameMustStay;
+    if (S_ISLNK(source.status.st_mode)) return {};
+    return not_regular(source.status.st_mode);
+}
+
+std::variant<bool, std::error_code> same_folder(const Source& source, const LocatedEntry& target) {
     struct stat folder_from {}, folder_to {};
     if (::fstat(source.folder(), &folder_from) != 0 || ::fstat(target.folder().get(), &folder_to) != 0)
         return last_os_error();
-    if (source.entry.name() != target.name() || same_file(folder_from, folder_to)) return FileRefusal::NameMustStay;
-    if (S_ISLNK(source.status.st_mode)) return {};
-    return not_regular(source.status.st_mode);
+    return same_file(folder_from, folder_to);
 }
 
 }  // namespace
@@ -243,6 +163,10 @@ MoveOutcome move_file(const fs::path& from, const fs::path& to, const PathCheck&
     Source source{source_entry, {}};
     if (::fstatat(source.folder(), source.name(), &source.status, AT_SYMLINK_NOFOLLOW) != 0) return last_os_error();
     if (auto refused = refusal(source, target_entry)) return refused;
+    const auto same = same_folder(source, target_entry);
+    if (auto* error = std::get_if<std::error_code>(&same)) return *error;
+    // A file is already in the folder it is to go to: it stays, under its name.
+    if (std::get<bool>(same)) return plain_form(to);
     const Destination target{target_entry, to, check};
     Placed placed = target.place_free(source_entry.name(), [&](const std::string& name) {
         return rename_without_replacing(source.folder(), source.name(), target.folder(), name.c_str());

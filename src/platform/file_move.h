@@ -14,9 +14,10 @@ namespace vardeko {
 using MoveOutcome = std::variant<std::filesystem::path, std::error_code>;
 
 // Moves the entry at `from` (a regular file, or a link itself, never what it leads to) into the
-// folder of `to`, whose last name must be the entry's own (FileRefusal::NameMustStay otherwise, and
-// for a move within its folder). A name taken there is kept, and the entry gets the first free of
-// numbered_name's forms instead (FileRefusal::NoFreeName when they run out). Across file systems
+// folder of `to`, whose last name must be the entry's own (FileRefusal::NameMustStay otherwise). An
+// entry already in that folder stays where it is, and `to` names it. A name taken there is kept,
+// and the entry gets the first free of numbered_name's forms instead (FileRefusal::NoFreeName when
+// they run out). Across file systems
 // the bytes are copied into the folder, flushed, put in place and only then removed at `from`; a
 // failure on the way leaves the source as it was and nothing in the folder. Both paths are checked,
 // `from` first, and so is each name tried.

@@ -55,29 +55,40 @@ Descriptor open_regular_checked(const fs::path& path, const PathCheck& check, st
     return open_regular(located.held(), O_RDONLY, error);
 }
 
-// Opens the file for writing, created or emptied. A new file is made inside the folder where it
-// was judged, as held, and its name is never followed there.
-Descriptor open_for_writing(const fs::path& given, const PathCheck& check) {
+// Where a write of the path lands: the folder that holds what the path leads to, held, with its
+// name there (for a link that leads nowhere, the file it names) and the mode of the file found
+// there. A path that changes between its check and its folder's lookup is judged again.
+struct WritePlace {
+    LocatedEntry entry;
+    std::optional<unsigned> mode;  // nothing for a file not there yet
+};
+
+WritePlace write_place(const fs::path& given, const PathCheck& check) {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const LocatedPath located(given);
-        if (located.found() || located.error().value() != ENOENT || !located.where()) {
+        const bool missing = !located.found() && located.error().value() == ENOENT && located.where();
+        if (!missing) {
             check(given, located.where());
             if (!located.found()) throw FileError(FileError::Stage::Open, located.error().value());
-            std::error_code error;
-            Descriptor opened = open_regular(located.held(), O_WRONLY | O_TRUNC, error);
-            if (!opened.valid()) throw FileError(FileError::Stage::Open, error);
-            return opened;
+            if (auto refused = not_regular(located.held())) throw FileError(FileError::Stage::Open, refused);
         }
-        const LocatedEntry entry(*located.where());
-        check(given, entry.where());
-        if (!entry.found()) throw FileError(FileError::Stage::Open, entry.error().value());
-        // Without O_EXCL a name made meanwhile is opened as it is, and may be a pipe.
-        Descriptor made = open_beneath(entry.folder(), entry.name(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
-        if (made.valid()) {
-            if (auto refused = keep_if_regular(made)) throw FileError(FileError::Stage::Open, refused);
-            return made;
+        // A file no longer named anywhere has no folder to be replaced in.
+        if (!located.where()) throw FileError(FileError::Stage::Open, ENOENT);
+        WritePlace place{LocatedEntry(*located.where()), std::nullopt};
+        if (missing) check(given, place.entry.where());
+        if (!place.entry.found()) throw FileError(FileError::Stage::Open, place.entry.error().value());
+        struct stat there {};
+        if (::fstatat(place.entry.folder().get(), place.entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) throw FileError(FileError::Stage::Open, errno);
+            if (missing) return place;
+            continue;
         }
-        if (errno != ELOOP) throw FileError(FileError::Stage::Open, errno);
+        struct stat judged {};
+        if (missing || ::fstat(located.held().get(), &judged) != 0 || there.st_dev != judged.st_dev ||
+            there.st_ino != judged.st_ino)
+            continue;
+        place.mode = there.st_mode & 07777;
+        return place;
     }
     throw FileError(FileError::Stage::Open, ELOOP);
 }
@@ -118,7 +129,9 @@ std::variant<FileStatus, std::error_code> file_status(const fs::path& path, cons
 }
 
 void write_whole_file(const fs::path& path, std::string_view contents, const PathCheck& check) {
-    write_all_and_close(open_for_writing(path, check), contents);
+    const WritePlace place = write_place(path, check);
+    // A new file gets the mode a newly made file has; a replaced one keeps its own.
+    replace_in_folder(place.entry.folder(), place.entry.name(), contents, 0666, place.mode);
 }
 
 std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const fs::path& path, const PathCheck& check) {

@@ -40,8 +40,9 @@ struct FileStatus {
 };
 std::variant<FileStatus, std::error_code> file_status(const std::filesystem::path& path, const PathCheck& check);
 
-// Creates the file or empties it, then writes exactly `contents`; through a link, its target is
-// written (and made, for a link that leads nowhere). Only a regular file is written. Throws FileError.
+// Creates the file, or replaces it whole, with exactly `contents` (see replace_in_folder): a failure
+// leaves the file there as it was. Through a link, its target is written (and made, for a link that
+// leads nowhere). Only a regular file is replaced, and it keeps its mode. Throws FileError.
 void write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check);
 
 struct FolderEntry {

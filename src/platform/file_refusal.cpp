@@ -14,7 +14,7 @@ public:
             case FileRefusal::NotRegularFile:
                 return "not a regular file";
             case FileRefusal::NameMustStay:
-                return "a file moves only into another folder, and keeps its name";
+                return "a file keeps its name when it moves";
             case FileRefusal::NoFreeName:
                 return "the name is taken, and so is every numbered form of it tried";
         }

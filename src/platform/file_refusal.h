@@ -8,7 +8,7 @@ namespace vardeko {
 
 enum class FileRefusal {
     NotRegularFile = 1,  // a pipe, device or socket, which a read could wait on for ever
-    NameMustStay,        // a move that would rename the file, or leave it in its folder
+    NameMustStay,        // a move that would rename the file
     NoFreeName,          // the name and every numbered form of it tried are taken
 };
 

@@ -38,11 +38,11 @@ std::optional<fs::path> documents_folder(const std::optional<fs::path>& home) {
     return std::nullopt;
 }
 
-std::optional<fs::path> program_folder() {
+std::optional<fs::path> program_file() {
     std::error_code error;
     auto exe = fs::read_symlink("/proc/self/exe", error);
     if (error) return std::nullopt;
-    return exe.parent_path();
+    return exe;
 }
 
 }  // namespace
@@ -56,7 +56,8 @@ KnownFolders KnownFolders::for_identifier(const std::string& identifier) {
         f.app_log = *data / identifier / "logs";
     }
     f.documents = documents_folder(f.home);
-    f.resource = program_folder();
+    f.program = program_file();
+    if (f.program) f.resource = f.program->parent_path();
     if (auto runtime = env_folder("XDG_RUNTIME_DIR")) {
         f.runtime = runtime;
     } else {

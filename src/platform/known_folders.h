@@ -13,6 +13,7 @@ struct KnownFolders {
     std::optional<std::filesystem::path> app_log;
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> documents;
+    std::optional<std::filesystem::path> program;     // the running program's file
     std::optional<std::filesystem::path> resource;    // the folder of the running program
     std::optional<std::filesystem::path> runtime;     // single-instance lock and socket
 

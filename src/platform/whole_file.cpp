@@ -1,7 +1,6 @@
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "platform/file_refusal.h"
+#include "platform/unplaced_file.h"
 
 namespace vardeko {
 
@@ -31,7 +31,8 @@ void write_all(int fd, std::string_view contents) {
     }
 }
 
-// A replacement is first written under the file's name, hidden, with six random letters or digits.
+// A replacement on a file system without unnamed files is first written under the file's name,
+// hidden, with six random letters or digits (see UnplacedFile).
 constexpr std::size_t kRandomPart = 6;
 
 std::string replacement_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
@@ -57,12 +58,6 @@ std::string read_all(const Descriptor& file, std::size_t limit) {
         contents.append(chunk, static_cast<std::size_t>(got));
         if (contents.size() > limit) throw_errno(Stage::Transfer, EFBIG);
     }
-}
-
-void write_all_and_close(Descriptor file, std::string_view contents) {
-    write_all(file.get(), contents);
-    // Closing can report a delayed write that failed.
-    if (::close(file.release()) != 0) throw_errno(Stage::Transfer, errno);
 }
 
 std::error_code not_regular(unsigned mode) {
@@ -91,23 +86,23 @@ std::string read_file(const std::filesystem::path& path) {
     return read_all(file);
 }
 
+void replace_in_folder(const Descriptor& folder, const std::string& name, std::string_view contents,
+                       unsigned mode, std::optional<unsigned> kept_mode) {
+    std::error_code error;
+    UnplacedFile file(folder, name, mode, error);
+    if (error) throw FileError(Stage::Open, error);
+    write_all(file.file().get(), contents);
+    if (kept_mode && ::fchmod(file.file().get(), *kept_mode) != 0) throw_errno(Stage::Transfer, errno);
+    // On disk before it is named, so that a crash cannot leave the name with missing contents.
+    if (::fsync(file.file().get()) != 0) throw_errno(Stage::Transfer, errno);
+    if ((error = file.replace(name))) throw FileError(Stage::Transfer, error);
+    if ((error = sync_folder(folder))) throw FileError(Stage::Transfer, error);
+}
+
 void replace_file(const std::filesystem::path& path, std::string_view contents) {
-    std::string temporary = (path.parent_path() / (replacement_prefix(path) + std::string(kRandomPart, 'X'))).string();
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw_errno(Stage::Open, errno);
-    try {
-        write_all(fd, contents);
-        // On disk before the rename, so that a crash cannot leave the new name with missing contents.
-        if (::fsync(fd) != 0) throw_errno(Stage::Transfer, errno);
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0) throw_errno(Stage::Transfer, errno);
-        if (::rename(temporary.c_str(), path.c_str()) != 0) throw_errno(Stage::Transfer, errno);
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    const Descriptor folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) throw_errno(Stage::Open, errno);
+    replace_in_folder(folder, path.filename().string(), contents, 0600);
 }
 
 void remove_unfinished_replacements(const std::filesystem::path& path) {

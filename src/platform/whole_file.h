@@ -3,6 +3,7 @@
 // contents in place.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,11 +40,14 @@ std::error_code keep_if_regular(const Descriptor& opened);
 
 // What is left to read of an open file. Throws FileError, with EFBIG once more than `limit` bytes come.
 std::string read_all(const Descriptor& file, std::size_t limit = std::string::npos);
-// Writes exactly `contents` to an open file and closes it. Throws FileError.
-void write_all_and_close(Descriptor file, std::string_view contents);
 
-// Writes `contents` to a new file beside `path`, then renames it over `path`: the file holds either the
-// old or the new contents. The folder must exist. Throws FileError; nothing is left behind then.
+// Puts `contents` under `name` in the held folder, in place of what is there, whole or not at all: a
+// new file in the folder is written, flushed and only then named. Made with `mode` (less the umask's
+// bits), then given `kept_mode` exactly where that is known. Throws FileError, for the stage Open
+// when the new file cannot be made; the old file and nothing else is left then.
+void replace_in_folder(const Descriptor& folder, const std::string& name, std::string_view contents, unsigned mode,
+                       std::optional<unsigned> kept_mode = std::nullopt);
+// The same for one of the program's own files, by its path, made readable for its owner alone.
 void replace_file(const std::filesystem::path& path, std::string_view contents);
 
 // Removes what replacements of `path` left behind when the process ended before their rename. Only

@@ -64,6 +64,11 @@ bool FileGrants::lets_write(const std::string& path) const {
     return writable_.covers(path);
 }
 
+bool FileGrants::lets_move(const std::string& path) const {
+    std::lock_guard guard(allowed_lock_);
+    return inside_folders_.covers(path);
+}
+
 std::vector<std::string> FileGrants::allowed() const {
     std::lock_guard guard(allowed_lock_);
     return allowed_.stored;
@@ -88,12 +93,13 @@ void FileGrants::add_file(GrantKind kind, const fs::path& path) {
 // A folder grant reaches the folder itself as well as what lies below it.
 void FileGrants::add_folder(GrantKind kind, const fs::path& folder, bool recursive) {
     const fs::path normal = normal_path(folder);
-    append(kind, {normal.string(), (normal / (recursive ? "**" : "*")).string()}, normal,
-           {Reach::Exact, recursive ? Reach::Tree : Reach::Entries});
+    const Reach inside = recursive ? Reach::Tree : Reach::Entries;
+    append(kind, {normal.string(), (normal / (recursive ? "**" : "*")).string()}, normal, {Reach::Exact, inside},
+           inside);
 }
 
 void FileGrants::append(GrantKind kind, const std::vector<std::string>& stored, const fs::path& path,
-                        std::initializer_list<Reach> reaches) {
+                        std::initializer_list<Reach> reaches, std::optional<Reach> inside) {
     const auto forms = PathRules::forms_of(path);
     {
         auto& lock = kind == GrantKind::Allowed ? allowed_lock_ : denied_lock_;
@@ -102,6 +108,7 @@ void FileGrants::append(GrantKind kind, const std::vector<std::string>& stored, 
         for (const auto& text : stored)
             if (grants.known.insert(text).second) grants.stored.push_back(text);
         for (const Reach reach : reaches) grants.rules.add(forms, reach);
+        if (kind == GrantKind::Allowed && inside) inside_folders_.add(forms, *inside);
     }
     // Listeners run without the list locks, so they may read the lists again.
     std::vector<Listener> listeners;

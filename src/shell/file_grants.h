@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     bool denies(const std::string& path) const;
     bool protects(const std::string& path) const;
     bool lets_write(const std::string& path) const;
+    // Whether the path lies inside a folder granted by an allowed folder grant: a folder's own path
+    // is not inside it.
+    bool lets_move(const std::string& path) const;
 
     // The stored form of the grants, in the order they were made, each text once: a file is its
     // path; a folder is its path and, beside it, its path with "**" (recursive) or "*" appended.
@@ -66,8 +70,9 @@ private:
     void protect(const std::filesystem::path& path, bool with_contents);
     void add_file(GrantKind kind, const std::filesystem::path& path);
     void add_folder(GrantKind kind, const std::filesystem::path& folder, bool recursive);
+    // `inside` is how far an allowed folder grant reaches below its folder.
     void append(GrantKind kind, const std::vector<std::string>& stored, const std::filesystem::path& path,
-                std::initializer_list<Reach> reaches);
+                std::initializer_list<Reach> reaches, std::optional<Reach> inside = std::nullopt);
 
     mutable std::mutex allowed_lock_;
     mutable std::mutex denied_lock_;
@@ -75,6 +80,7 @@ private:
     Grants allowed_;
     Grants denied_;
     PathRules writable_;  // under the allowed lock
+    PathRules inside_folders_;  // under the allowed lock
     PathRules protected_;  // under the denied lock
     std::vector<Listener> listeners_;
 };

@@ -22,6 +22,8 @@ export interface HeadlessHost {
   invokeAs(caller: Caller, name: string, args?: unknown): Promise<unknown>;
   /** Sends a control line (scripted dialog answers and the like). */
   control(message: Record<string, unknown>): void;
+  /** Grants the folders, each with everything below it, as picking them in the folder dialog does. */
+  grantFolders(...folders: string[]): Promise<void>;
   /** Resolves with the exit code once the host has ended on its own (its window closed) or been stopped. */
   exited: Promise<number | null>;
   /** Ends the host after its services' exit work; resolves with its exit code. */
@@ -106,6 +108,7 @@ export function startHeadlessHost(home = mkdtempSync(join(tmpdir(), "vardeko-pag
     });
 
   const transport: Transport = { invoke: (name, request) => send(name, request) };
+  const control = (message: Record<string, unknown>) => child.stdin.write(JSON.stringify(message) + "\n");
   globalThis.__VARDEKO__ = { windowLabel: "main", webviewLabel: "main", pathSeparator: "/", pathDelimiter: ":" };
   setTransport(transport);
 
@@ -119,7 +122,11 @@ export function startHeadlessHost(home = mkdtempSync(join(tmpdir(), "vardeko-pag
     home,
     transport,
     invokeAs: (caller, name, args = {}) => send(name, { args }, caller),
-    control: (message) => child.stdin.write(JSON.stringify(message) + "\n"),
+    control,
+    async grantFolders(...folders) {
+      control({ script: { pickFolder: folders } });
+      await send("dialog|open", { args: { options: { directory: true, recursive: true, multiple: true } } });
+    },
     exited,
     stop,
     async dispose() {

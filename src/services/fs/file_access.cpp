@@ -36,7 +36,10 @@ bool FileAccess::allows(const std::string& checked, const std::vector<const Requ
     if (grants_.denies(checked)) return false;
     for (const FileScope* scope : scopes)
         if (scope->denies(checked)) return false;
+    // The fixed scopes' allow entries count for reads only (the program's language files): what the
+    // page changes, the user chose.
     if (use == FileUse::Write) return grants_.lets_write(checked);
+    if (use == FileUse::Move) return grants_.lets_move(checked);
     if (grants_.allows(checked)) return true;
     for (const FileScope* scope : scopes)
         if (scope->allows(checked)) return true;

@@ -13,9 +13,11 @@
 
 namespace vardeko {
 
-// What a request does with a path: reads it; moves a file from or to it; writes the file. A move
-// and a write touch no protected file or folder, and a write reaches only a file the user chose
-// in this run's save dialog.
+// What a request does with a path: reads it; moves a file from or to it; writes the file. A read
+// reaches what the user granted (folders and files of the dialogs and drops, this run or an earlier
+// one) and the fixed scopes' entries (the program's language files). A move and a write touch no
+// protected file or folder; a move reaches only what lies inside a folder the user granted, and a
+// write only a file the user chose in this run's save dialog.
 enum class FileUse { Read, Move, Write };
 
 class FileAccess {
@@ -24,8 +26,9 @@ public:
                const FileGrants& grants);
 
     // Whether a request that holds these grants may act on the path (in its checked form): no deny
-    // entry of any part reaches it, an allow entry of one of them does (for a write, the save
-    // dialog's grant), and a move or write touches no protected file or a folder that holds one.
+    // entry of any part reaches it, an allow entry of one of them does (for a move, a folder grant;
+    // for a write, the save dialog's grant), and a move or write touches no protected file or a
+    // folder that holds one.
     bool allows(const std::string& checked, const std::vector<const RequestGrant*>& request_grants, FileUse use) const;
 
     const KnownFolders& folders() const { return folders_; }

@@ -8,11 +8,13 @@
 
 #include "platform/file_move.h"
 #include "platform/file_ops.h"
+#include "platform/no_replace_rename.h"
 #include "platform/os_error.h"
 #include "platform/whole_file.h"
 #include "services/fs/file_texts.h"
 #include "services/fs/resolve_file_path.h"
 #include "shell/host.h"
+#include "shell/logging.h"
 #include "shell/utf8.h"
 
 namespace vardeko {
@@ -20,6 +22,8 @@ namespace vardeko {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kLogTarget = "vardeko::fs";
 
 std::string string_argument(const Json& args, const char* name) {
     if (!args.is_object() || !args.contains(name) || !args.at(name).is_string())
@@ -96,6 +100,14 @@ Json rename_file(const RequestedPath& source, const RequestedPath& target) {
     return std::get<fs::path>(moved).string();
 }
 
+// The program's own files are never changed by the page: a file put there could be taken for part
+// of the program. The folders beside them are the user's, who may keep reports or exports there.
+void protect_program_files(FileGrants& grants, const KnownFolders& folders) {
+    if (folders.program) grants.protect_file(*folders.program);
+    if (!folders.resource) return;
+    for (const char* loaded : {"web-extensions", "lang"}) grants.protect_folder(*folders.resource / loaded);
+}
+
 // The text write's path travels URI-encoded in a header, beside the raw body.
 std::string header_path(const Request& request) {
     auto header = request.headers.find("path");
@@ -167,9 +179,13 @@ void FsService::setup(Host& host) {
     // The program's log lies inside the application data folder that the page may change; a log
     // moved aside or replaced by the page would hide what happened.
     if (const auto& logs = host.folders().app_log) host.file_grants().protect_folder(*logs);
-    // The program's own folder is read for its language files, and never changed by the page: a
-    // file put there could be taken for part of the program.
-    if (const auto& resource = host.folders().resource) host.file_grants().protect_folder(*resource);
+    protect_program_files(host.file_grants(), host.folders());
+    on_first_checked_rename([](const fs::path& folder) {
+        log_at(LogLevel::Warn, kLogTarget,
+               "the file system of {} has neither no-replace renames nor hard links: a move into it checks "
+               "that the name is free just before it renames",
+               folder.string());
+    });
     line_readers_.attach(host.resources());
 }
 

@@ -2,54 +2,17 @@
 // needs root (as in CI); elsewhere these tests are skipped.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <set>
 
 #include "unit/fs/fs_test_support.h"
+#include "unit/fs/small_tmpfs.h"
 
 namespace vardeko::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-class SmallTmpfs {
-public:
-    SmallTmpfs(const fs::path& at, const std::string& size) : at_(at), options_("size=" + size) {
-        fs::create_directories(at);
-        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options_.c_str()) == 0)
-            mounted_ = true;
-        else
-            why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-    }
-    ~SmallTmpfs() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    SmallTmpfs(const SmallTmpfs&) = delete;
-    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    bool make_read_only() const {
-        return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
-    }
-
-private:
-    fs::path at_;
-    std::string options_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 class CrossFileSystemMove : public ::testing::Test {
 protected:
@@ -57,6 +20,8 @@ protected:
     fs::path home = test.home();
     fs::path reports = home / "Reports";
     fs::path processed = home / "Processed";
+
+    void SetUp() override { pick_folders(test, {reports, processed}); }
 
     // The answer, or the failure's text.
     Json move(const std::string& name) {

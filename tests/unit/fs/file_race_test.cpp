@@ -75,6 +75,7 @@ TEST(FileRace, SwappedFoldersNeverLeadARequestOutsideTheScopes) {
 
     const fs::path z = home / "own" / "z";
     // Chosen while the page's own folder is in place.
+    pick_folders(test, {z});
     choose_save_path(test, z / "written.txt");
     const auto args = [](const fs::path& path) { return Json{{"path", path.string()}}; };
     const auto rename_args = [](const fs::path& from, const fs::path& to) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/located_path.h"
 #include "services/fs/file_scope.h"
 #include "unit/fs/fs_test_support.h"
@@ -59,18 +61,35 @@ protected:
     fs::path outside = outside_dir.path();
 
     Json path_args(const fs::path& path) { return {{"path", path.string()}}; }
-    // The grant the folder dialog makes for a picked folder.
-    void pick_folder(const fs::path& folder) { test.host().file_grants().allow_folder(folder, true); }
+    void pick_folder(const fs::path& folder) { pick_folders(test, {folder}); }
 };
 
-TEST_F(FileScopes, TheFixedScopesCoverWhatLiesBelowTheirFolders) {
+// Reads reach the folders and files the person chose and the program's language files: no folder
+// of the home, the documents or the program's data by itself, nothing else of the program's folder.
+TEST_F(FileScopes, ReadsReachOnlyWhatThePersonChoseAndTheLanguageFiles) {
+    const fs::path documents = *test.folders().documents;
+    const fs::path app_data = *test.folders().app_data;
+    const fs::path resource = *test.folders().resource;
+    write_file(home / ".ssh" / "id_ed25519", "key");
+    write_file(home / ".bashrc", "shell");
+    write_file(documents / "notes.txt", "notes");
+    write_file(app_data / "vardeko.dat", "{}");
     write_file(home / "Reports" / "2024" / "06" / "a.xml", "deep");
+    for (const auto& path : {home / ".ssh" / "id_ed25519", home / ".bashrc", documents / "notes.txt",
+                             app_data / "vardeko.dat", home / "Reports" / "2024" / "06" / "a.xml",
+                             *test.folders().program})
+        EXPECT_EQ(test.error("fs|read_text_file", path_args(path)), forbidden(path));
+    for (const auto& folder : {home, home / ".ssh", documents, app_data, resource})
+        EXPECT_EQ(test.error("fs|read_dir", path_args(folder)), forbidden(folder));
+
+    EXPECT_EQ(test.ok("fs|exists", path_args(resource / "lang" / "xx.json")), false);
+    EXPECT_EQ(test.error("fs|exists", path_args(resource / "language")), forbidden(resource / "language"));
+    pick_folder(home / "Reports");
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "2024" / "06" / "a.xml")), "deep");
-    EXPECT_EQ(test.error("fs|read_dir", path_args(home)), forbidden(home));
-    for (const auto& folder : {test.folders().app_data, test.folders().documents, test.folders().resource})
-        EXPECT_EQ(test.ok("fs|exists", path_args(*folder / "x")), false) << *folder;
-    const auto resource = *test.folders().resource;
-    EXPECT_EQ(test.error("fs|exists", path_args(resource)), forbidden(resource));
+    choose_save_path(test, home / "export.csv");
+    write_file(home / "export.csv", "saved");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "export.csv")), "saved");
+    EXPECT_EQ(test.error("fs|read_text_file", path_args(home / ".bashrc")), forbidden(home / ".bashrc"));
 }
 
 TEST_F(FileScopes, AFolderOutsideIsReachableOnceGranted) {
@@ -93,8 +112,9 @@ TEST_F(FileScopes, AFolderWithBracketsIsGrantedExactly) {
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "c[d" / "r.xml")), "c[d");
     EXPECT_EQ(test.error("fs|exists", path_args(outside / "ab" / "r.xml")), forbidden(outside / "ab" / "r.xml"));
     EXPECT_EQ(test.error("fs|exists", path_args(outside / "e]" / "r.xml")), forbidden(outside / "e]" / "r.xml"));
-    write_file(home / "a.xml", "home");
-    EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "a.xml")), "home");
+    write_file(outside / "plain" / "r.xml", "plain");
+    pick_folder(outside / "plain");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(outside / "plain" / "r.xml")), "plain");
 }
 
 // A write reaches only the file the person chose in the save dialog: no fixed scope, no other grant.
@@ -115,42 +135,85 @@ TEST_F(FileScopes, OnlyThePathChosenInTheSaveDialogIsWritten) {
     EXPECT_EQ(read_file(home / "Reports" / "a.xml"), "a");
 }
 
-// Language files are read from the program's own folder, and nothing there is written or moved.
-TEST_F(FileScopes, TheProgramsOwnFolderIsReadAndNeverChanged) {
+// The program's files are read and never changed, even in a folder the person picked; the folders
+// beside them are the person's own.
+TEST_F(FileScopes, OnlyTheProgramsOwnFilesAreKeptFromChange) {
     const fs::path resource = *test.folders().resource;
-    const fs::path mine = resource / ("vardeko-test-" + std::to_string(::getpid()) + ".json");
-    // The program's folder is the build's: the file goes however the test ends.
+    const std::string unique = "vardeko-test-" + std::to_string(::getpid());
+    const fs::path language = resource / "lang" / (unique + ".json");
+    const fs::path beside = resource / unique;
+    // The program's folder is the build's: these go however the test ends.
     struct RemovedAtEnd {
-        fs::path path;
+        std::vector<fs::path> paths;
         ~RemovedAtEnd() {
             std::error_code ignored;
-            fs::remove(path, ignored);
+            for (const auto& path : paths) fs::remove_all(path, ignored);
         }
-    } const removed{mine};
-    write_file(mine, "{}");
-    write_file(home / "Reports" / mine.filename().string(), "decoy");
-    choose_save_path(test, mine);
+    } const removed{{language, beside}};
+    write_file(language, "{}");
+    write_file(beside / "in" / "a.xml", "a");
+    fs::create_directories(beside / "done");
+    write_file(home / "Reports" / language.filename().string(), "decoy");
+    pick_folders(test, {beside, home / "Reports", resource / "lang"});
+    choose_save_path(test, language);
+    choose_save_path(test, resource / "web-extensions" / "planted.so");
+    choose_save_path(test, beside / "out.csv");
     const auto rename = [&](const fs::path& from, const fs::path& to) {
-        return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
+        return test.call("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
     };
 
-    EXPECT_EQ(test.ok("fs|read_text_file", path_args(mine)), "{}");
-    EXPECT_EQ(failure_of(test.call(text_write(mine, "x"))), forbidden(mine));
-    EXPECT_EQ(rename(home / "Reports" / mine.filename().string(), mine), forbidden(mine));
-    EXPECT_EQ(rename(mine, home / mine.filename().string()), forbidden(mine));
-    EXPECT_EQ(rename(resource, home / resource.filename().string()), forbidden(resource));
-    EXPECT_EQ(read_file(mine), "{}");
+    EXPECT_EQ(test.ok("fs|read_text_file", path_args(language)), "{}");
+    EXPECT_EQ(failure_of(test.call(text_write(language, "x"))), forbidden(language));
+    EXPECT_EQ(failure_of(test.call(text_write(resource / "web-extensions" / "planted.so", "x"))),
+              forbidden(resource / "web-extensions" / "planted.so"));
+    EXPECT_EQ(failure_of(rename(home / "Reports" / language.filename().string(), language)), forbidden(language));
+    EXPECT_EQ(failure_of(rename(language, home / "Reports" / language.filename().string())), forbidden(language));
+    EXPECT_EQ(failure_of(rename(resource, home / "Reports" / resource.filename().string())), forbidden(resource));
+    EXPECT_EQ(read_file(language), "{}");
+
+    EXPECT_EQ(std::get<Json>(rename(beside / "in" / "a.xml", beside / "done" / "a.xml")), (beside / "done" / "a.xml").string());
+    EXPECT_TRUE(std::holds_alternative<Json>(test.call(text_write(beside / "out.csv", "csv"))));
+    EXPECT_EQ(read_file(beside / "out.csv"), "csv");
 }
 
-TEST_F(FileScopes, ARenameIntoAnUngrantedFolderFailsAndKeepsTheFile) {
-    write_file(outside / "source" / "a.xml", "a");
-    fs::create_directories(outside / "processed");
-    pick_folder(outside / "source");
-    const auto target = outside / "processed" / "a.xml";
-    EXPECT_EQ(test.error("fs|rename", {{"oldPath", (outside / "source" / "a.xml").string()}, {"newPath", target.string()}}),
-              forbidden(target));
-    EXPECT_TRUE(fs::exists(outside / "source" / "a.xml"));
-    EXPECT_FALSE(fs::exists(target));
+// A move reaches only what lies inside a folder picked in the folder dialog (or dropped): no fixed
+// scope, no file grant of the save dialog or of a drop.
+TEST_F(FileScopes, AMoveReachesOnlyFoldersThePersonPicked) {
+    const fs::path source = home / "mail" / "in";
+    const fs::path processed = outside / "done";
+    write_file(source / "authorized_keys", "sender's key");
+    write_file(source / "G.csv", "sender's csv");
+    write_file(home / ".ssh" / "id_ed25519", "private key");
+    write_file(home / "docs" / "G.csv", "the person's own");
+    fs::create_directories(processed);
+    fs::create_directories(home / "out");
+    pick_folders(test, {source, processed});
+    choose_save_path(test, home / "out" / "G.csv");
+    test.host().file_grants().allow_file(home / "out" / "dropped.csv");
+    struct Case {
+        fs::path from;
+        fs::path to;
+        fs::path refused;
+    };
+    const Case cases[] = {
+        {source / "authorized_keys", home / ".ssh" / "authorized_keys", home / ".ssh" / "authorized_keys"},
+        {home / ".ssh" / "id_ed25519", processed / "id_ed25519", home / ".ssh" / "id_ed25519"},
+        {home / "docs" / "G.csv", home / "out" / "G.csv", home / "docs" / "G.csv"},
+        {source / "G.csv", home / "out" / "G.csv", home / "out" / "G.csv"},
+        {source / "G.csv", home / "out" / "dropped.csv", home / "out" / "dropped.csv"},
+        {source / "G.csv", processed, processed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(test.error("fs|rename", {{"oldPath", c.from.string()}, {"newPath", c.to.string()}}), forbidden(c.refused))
+            << c.from << " to " << c.to;
+    EXPECT_EQ(read_file(home / ".ssh" / "id_ed25519"), "private key");
+    EXPECT_EQ(read_file(home / "docs" / "G.csv"), "the person's own");
+    EXPECT_FALSE(fs::exists(home / ".ssh" / "authorized_keys"));
+    EXPECT_TRUE(fs::is_empty(home / "out"));
+    EXPECT_TRUE(fs::is_empty(processed));
+
+    EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (source / "G.csv").string()}, {"newPath", (processed / "G.csv").string()}}),
+              (processed / "G.csv").string());
 }
 
 TEST_F(FileScopes, TheScopeFileIsDenied) {
@@ -191,6 +254,7 @@ TEST_F(FileScopes, ParentStepsAreRefusedBeforeAnyScope) {
     for (const std::string& path : {std::string("/nowhere/../etc/passwd"), (home / "Reports" / ".." / "x").string()})
         EXPECT_EQ(test.error("fs|exists", {{"path", path}}), traverse) << path;
     // Only "/" separates: this is one name in the home.
+    pick_folder(home);
     EXPECT_EQ(test.ok("fs|exists", {{"path", (home / "Reports").string() + "\\..\\x"}}), false);
 }
 
@@ -201,6 +265,8 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
     fs::create_symlink(outside / "secret.txt", home / "Reports" / "to-file");
     fs::create_symlink(outside / "folder", home / "Reports" / "to-folder");
     fs::create_symlink(outside / "new.txt", home / "Reports" / "dangling");
+    fs::create_directories(home / "Moved");
+    pick_folders(test, {home / "Reports", home / "Moved"});
 
     EXPECT_EQ(test.error("fs|read_text_file", path_args(home / "Reports" / "to-file")),
               forbidden(home / "Reports" / "to-file"));
@@ -215,7 +281,6 @@ TEST_F(FileScopes, LinksAreJudgedByWhatTheyLeadTo) {
     EXPECT_EQ(test.ok("fs|read_text_file", path_args(home / "Reports" / "to-inside")), "a");
 
     // A rename moves the link itself, never what it leads to.
-    fs::create_directories(home / "Moved");
     const auto moved = home / "Moved" / "to-file";
     EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (home / "Reports" / "to-file").string()}, {"newPath", moved.string()}}),
               moved.string());

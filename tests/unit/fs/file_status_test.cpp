@@ -19,6 +19,11 @@ protected:
     TempDir outside_dir;
     fs::path outside = outside_dir.path();
 
+    // The folder the requests reach, picked as the configuration page picks it.
+    void SetUp() override {
+        fs::create_directories(reports);
+        pick_folders(test, {reports});
+    }
     Json stat(const fs::path& path) { return test.ok("fs|stat", {{"path", path.string()}}); }
     std::string stat_error(const fs::path& path) { return test.error("fs|stat", {{"path", path.string()}}); }
 };

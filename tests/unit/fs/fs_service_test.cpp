@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/descriptor.h"
+#include "platform/located_path.h"
 
 #include "unit/fs/fs_test_support.h"
 
@@ -22,7 +23,14 @@ protected:
     TestHost test{register_file_services};
     fs::path home = test.home();
     fs::path reports = home / "Reports";
+    fs::path processed = home / "Processed";
 
+    // The folders the requests reach, picked as the configuration page picks them.
+    void SetUp() override {
+        fs::create_directories(reports);
+        fs::create_directories(processed);
+        pick_folders(test, {reports, processed});
+    }
     Json path_args(const fs::path& path) { return {{"path", path.string()}}; }
 };
 
@@ -49,8 +57,8 @@ TEST_F(FileService, ListingLeavesOutEntriesThatCannotBeExaminedAndFailsForAMissi
     const auto entries = test.ok("fs|read_dir", path_args(reports));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].at("name"), "a.xml");
-    EXPECT_EQ(test.error("fs|read_dir", path_args(home / "missing")),
-              "failed to read directory at path: " + (home / "missing").string() + " with error: " + kNotFound);
+    EXPECT_EQ(test.error("fs|read_dir", path_args(reports / "missing")),
+              "failed to read directory at path: " + (reports / "missing").string() + " with error: " + kNotFound);
     EXPECT_EQ(test.error("fs|read_dir", path_args(reports / "a.xml")),
               "failed to read directory at path: " + (reports / "a.xml").string() +
                   " with error: Not a directory (os error 20)");
@@ -155,7 +163,6 @@ TEST_F(FileService, RenameKeepsTheFileAlreadyThereAndAnswersTheNameTheMovedOneGo
         {"report", {"report", "report (1)"}, "report (2)"},
         {"b.xml", {}, "b.xml"},
     };
-    const fs::path processed = home / "Processed";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(reports / c.name, "new");
@@ -170,7 +177,6 @@ TEST_F(FileService, RenameKeepsTheFileAlreadyThereAndAnswersTheNameTheMovedOneGo
 
 TEST_F(FileService, RenameGivesUpOnceTheNumberedNamesRunOut) {
     write_file(reports / "a.xml", "new");
-    const fs::path processed = home / "Processed";
     write_file(processed / "a.xml", "old");
     for (int number = 1; number <= 1000; ++number) write_file(processed / ("a (" + std::to_string(number) + ").xml"), "");
     const auto target = processed / "a.xml";
@@ -186,22 +192,19 @@ TEST_F(FileService, RenameOnlyMovesAFileIntoAnotherFolderUnderItsOwnName) {
     write_file(reports / "a.xml", "a");
     write_file(reports / "sub" / "inner.xml", "");
     ASSERT_EQ(::mkfifo((reports / "pipe.xml").c_str(), 0600), 0);
-    fs::create_directories(home / "Processed");
-    const std::string must_stay = "a file moves only into another folder, and keeps its name";
+    const std::string must_stay = "a file keeps its name when it moves";
     struct Case {
         fs::path from;
         fs::path to;
         std::string error;
     };
     const Case cases[] = {
-        {reports / "a.xml", home / "Processed" / "b.xml", must_stay},
-        {reports / "a.xml", reports / "a.xml", must_stay},
-        {reports / "a.xml", home / "Reports" / "." / "a.xml", must_stay},
-        {reports / "a.xml", home / "Processed/", must_stay},
-        {reports / "sub", home / "Processed" / "sub", "Is a directory (os error 21)"},
-        {reports / "pipe.xml", home / "Processed" / "pipe.xml", "not a regular file"},
-        {reports / "a.xml", home / "missing" / "a.xml", kNotFound},
-        {reports / "gone.xml", home / "Processed" / "gone.xml", kNotFound},
+        {reports / "a.xml", processed / "b.xml", must_stay},
+        {reports / "a.xml", reports / "b.xml", must_stay},
+        {reports / "sub", processed / "sub", "Is a directory (os error 21)"},
+        {reports / "pipe.xml", processed / "pipe.xml", "not a regular file"},
+        {reports / "a.xml", processed / "missing" / "a.xml", kNotFound},
+        {reports / "gone.xml", processed / "gone.xml", kNotFound},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test.error("fs|rename", {{"oldPath", c.from.string()}, {"newPath", c.to.string()}}),
@@ -209,9 +212,24 @@ TEST_F(FileService, RenameOnlyMovesAFileIntoAnotherFolderUnderItsOwnName) {
                       " with error: " + c.error)
             << c.to;
     }
+    // The granted folder itself lies inside no granted folder.
+    EXPECT_EQ(test.error("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", processed.string() + "/"}}),
+              forbidden(processed.string() + "/"));
     EXPECT_EQ(read_file(reports / "a.xml"), "a");
     EXPECT_TRUE(fs::exists(reports / "sub" / "inner.xml"));
-    EXPECT_TRUE(fs::is_empty(home / "Processed"));
+    EXPECT_TRUE(fs::is_empty(processed));
+}
+
+// A processed folder that is the source folder: each file is where it is to go.
+TEST_F(FileService, RenameIntoTheFilesOwnFolderLeavesItAndAnswersItsPath) {
+    write_file(reports / "a.xml", "a");
+    fs::create_directory_symlink(reports, processed / "alias");
+    for (const fs::path& to : {reports / "a.xml", reports / "." / "a.xml", processed / "alias" / "a.xml"})
+        EXPECT_EQ(test.ok("fs|rename", {{"oldPath", (reports / "a.xml").string()}, {"newPath", to.string()}}),
+                  plain_form(to).string())
+            << to;
+    EXPECT_EQ(read_file(reports / "a.xml"), "a");
+    EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileService, WritesExactlyTheBodysBytes) {
@@ -271,6 +289,7 @@ TEST_F(FileService, ReadsLinesOneByOne) {
 
 TEST_F(FileService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {
     write_file(*test.folders().app_data / "notes.txt", "n");
+    pick_folders(test, {*test.folders().app_data});
     EXPECT_EQ(test.ok("fs|read_text_file", {{"path", "notes.txt"}, {"options", {{"baseDir", 14}}}}), "n");
     EXPECT_EQ(test.error("fs|exists", {{"path", "x"}, {"options", {{"baseDir", 99}}}}), "unknown base directory 99");
 }

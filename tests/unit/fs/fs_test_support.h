@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
@@ -38,6 +39,14 @@ inline Request text_write(const std::filesystem::path& path, const std::string& 
 inline void choose_save_path(TestHost& test, const std::filesystem::path& path) {
     test.dialogs().script_save_path(path.string());
     test.ok("dialog|save", {{"options", Json::object()}});
+}
+
+// The person picks the folders in the folder dialog, which grants each with everything below it.
+inline void pick_folders(TestHost& test, const std::vector<std::filesystem::path>& folders) {
+    std::vector<std::string> picked;
+    for (const auto& folder : folders) picked.push_back(folder.string());
+    test.dialogs().script_folders(picked);
+    test.ok("dialog|open", {{"options", {{"directory", true}, {"recursive", true}, {"multiple", true}}}});
 }
 
 inline std::string failure_of(const Outcome& outcome) {

@@ -29,6 +29,8 @@ TEST(StoredFiles, NoFileRequestChangesTheOpenDatabaseOrTheSettingsFile) {
     const fs::path database = config / "vardeko.db";
     const fs::path settings = *test.folders().app_data / "vardeko.dat";
     write_file(test.home() / "decoy", "not a database");
+    // Picked, the home that holds them still keeps them.
+    pick_folders(test, {test.home()});
     const auto rename = [&](const fs::path& from, const fs::path& to) {
         return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
     };
@@ -63,6 +65,8 @@ TEST(StoredFiles, NoFileRequestChangesTheLogFolderOrWhatLiesInIt) {
     const fs::path logs = *test.folders().app_log;
     const fs::path home = test.home();
     write_file(home / "decoy", "not a log");
+    // Picked, the folders that hold the log folder still keep it.
+    pick_folders(test, {home, logs.parent_path()});
     const auto rename = [&](const fs::path& from, const fs::path& to) {
         return test.error("fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
     };

@@ -131,6 +131,8 @@ TEST(PersistedScope, NoFileRequestMovesOrReplacesTheScopeFileOrAFolderHoldingIt)
     test.host().file_grants().allow_folder(outside / "Reports", true);
     const fs::path scope_file = scope_file_of(test.folders());
     const fs::path app_data = *test.folders().app_data;
+    // Picked, the folders that hold the scope file still keep it.
+    pick_folders(test, {test.home(), app_data});
     const std::string before = read_file(scope_file);
     const std::string open_everything = encode_scope({{"/", "/**"}, {}});
     write_file(test.home() / "decoy" / ".persisted-scope", open_everything);

@@ -64,8 +64,8 @@ TEST(PermissionSet, CarriesRequestScopesOfTheTextWriteAndTheRenameOnly) {
     for (const char* name : {"fs|exists", "fs|read_dir", "fs|read_file", "fs|read_text_file", "fs|stat"})
         EXPECT_EQ(scope_of(name), std::nullopt) << name;
     ASSERT_NE(context.permissions.request_scope(1), nullptr);
-    EXPECT_EQ(context.permissions.request_scope(1)->allow.size(), 3u);
-    EXPECT_EQ(context.permissions.service_scope("fs")->allow.front().path, "$RESOURCE/**");
+    EXPECT_TRUE(context.permissions.request_scope(1)->allow.empty());
+    EXPECT_EQ(context.permissions.service_scope("fs")->allow.front().path, "$RESOURCE/lang");
 }
 
 TEST(PermissionSet, WindowPatternsArePathStyleWildcards) {

@@ -163,8 +163,9 @@ TEST(HeadlessHost, AnswersEveryRequestReadBeforeItsInputEnds) {
     std::vector<Json> input;
     // Enough worker tasks that many still wait when the input ends; then the store's thread and the
     // SQL service's open, which answer on threads of their own.
+    const auto language = std::filesystem::path(VARDEKO_HEADLESS_PATH).parent_path() / "lang" / "r.json";
     for (int id = 1; id <= 3000; ++id)
-        input.push_back({{"id", id}, {"name", "fs|exists"}, {"args", {{"path", (home / "r.xml").string()}}}});
+        input.push_back({{"id", id}, {"name", "fs|exists"}, {"args", {{"path", language.string()}}}});
     input.push_back({{"id", 3001}, {"name", "store|load"}, {"args", {{"path", "vardeko.dat"}}}});
     input.push_back({{"id", 3002}, {"name", "sql|load"}, {"args", {{"db", "sqlite:vardeko.db"}}}});
     const HeadlessRun run = run_headless(home.path(), input);

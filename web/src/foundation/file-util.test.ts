@@ -49,12 +49,13 @@ describe("FileUtil on the host's files", () => {
   };
   const placeFixture = (name: FixtureName) => place(name, fixtureBytes(name));
 
-  beforeAll(() => {
+  beforeAll(async () => {
     programFolder = mkdtempSync(join(tmpdir(), "vardeko-program-"));
     host = startHeadlessHost(undefined, placeProgram(programFolder));
     requests = recordRequests(host.transport);
     folder = join(host.home, "reports");
     mkdirSync(join(folder, "sub.xml"), { recursive: true });
+    await host.grantFolders(folder);
     mkdirSync(join(programFolder, "lang", "nested.json"), { recursive: true });
     writeFileSync(join(programFolder, "lang", "de.json"), '{"General":{"English":"Deutsch"}}');
   });

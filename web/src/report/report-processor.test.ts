@@ -21,10 +21,15 @@ import { makeZip } from "../../test/zip-writer";
 
 let host: HeadlessHost;
 let sent: Recording;
+// The folder, picked in the folder dialog, below which each test's source and processed folders lie.
+let picked: string;
 
-beforeAll(() => {
+beforeAll(async () => {
   host = startHeadlessHost();
   sent = recordRequests(host.transport);
+  picked = join(host.home, "picked");
+  mkdirSync(picked);
+  await host.grantFolders(picked);
 });
 afterAll(() => host.dispose());
 beforeEach(() => sent.clear());
@@ -35,7 +40,7 @@ interface Folders {
 }
 
 function folders(files: Record<string, string | Uint8Array> = {}): Folders {
-  const root = mkdtempSync(join(host.home, "reports-"));
+  const root = mkdtempSync(join(picked, "reports-"));
   const source = join(root, "in");
   const processed = join(root, "done");
   mkdirSync(source);

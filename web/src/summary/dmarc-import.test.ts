@@ -17,8 +17,14 @@ let sent: Recording;
 // Called with every log line on its way to the host, before it is sent.
 let onLogLine: (message: string) => void = () => undefined;
 
-beforeAll(() => {
+// The folder, picked in the folder dialog, below which each domain's folders lie.
+let picked: string;
+
+beforeAll(async () => {
   host = startHeadlessHost();
+  picked = join(host.home, "picked");
+  mkdirSync(picked);
+  await host.grantFolders(picked);
   const watching: Transport = {
     invoke(name, request) {
       if (name === "log|write") onLogLine((request.args as { message: string }).message);
@@ -37,7 +43,7 @@ let reportNumber = 0;
 
 /** A domain's two folders, its source holding `reports` report files and the other entries given. */
 function domainFolders(reports: number, others: Record<string, string> = {}): DomainConfig {
-  const root = mkdtempSync(join(host.home, "domain-"));
+  const root = mkdtempSync(join(picked, "domain-"));
   const pathSource = join(root, "in");
   const pathProcessed = join(root, "done");
   mkdirSync(pathSource);
@@ -69,7 +75,7 @@ async function storedIds(ids: string[]): Promise<string[]> {
 
 describe("the summary page's import run", () => {
   it("imports the domains in the map's order, counts every handled file, and goes past a folder that is gone", async () => {
-    const gone = { ...domainFolders(0), pathSource: join(host.home, "deleted-folder") };
+    const gone = { ...domainFolders(0), pathSource: join(picked, "deleted-folder") };
     const listed = domainFolders(3, { "notes.txt": "", "b.XML": "" });
     mkdirSync(join(listed.pathSource, "sub.xml"));
     const empty = domainFolders(0);
