@@ -8,7 +8,7 @@ import { By, until, type WebDriver } from "selenium-webdriver";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { reportXml } from "../web/test/report-xml";
-import { eventually, focusWindowNamed, typeKeys } from "./desktop";
+import { eventually, focusWindowNamed, placeWindow, typeKeys, windowsOfClass } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { domainFolders } from "./report-folders";
@@ -342,6 +342,22 @@ describe("a long report table", () => {
     expect(cellLines.at(-1)![1]).toBeGreaterThan(1);
     const othersOnOneLine = (line: number[]) => line.every((lines, column) => column === 1 || lines === 1);
     expect(cellLines.every(othersOnOneLine)).toBe(true);
+  });
+
+  // Last: the window keeps its new size.
+  it("keeps a closed block as tall as its lines when the window's width changes", async () => {
+    await showTableView(driver, "Report Table");
+    const narrow = await layout();
+    const [window] = await windowsOfClass("Vardeko");
+    await placeWindow(window, { x: 0, y: 0, width: 1200, height: 600 });
+    await driver.wait(async () => (await geometry()).table > 800, 10_000);
+    // A size observer's news comes with the next frame.
+    await driver.executeAsyncScript(`requestAnimationFrame(() => requestAnimationFrame(arguments[0]))`);
+    const wide = await layout();
+    // Wider, the long name takes fewer lines, the closed block that holds it too.
+    expect(wide.scrollHeight).toBeLessThan(narrow.scrollHeight);
+    const scrolled = await scrollToEnd();
+    expect(Math.abs(scrolled.scrollHeight - wide.scrollHeight)).toBeLessThanOrEqual(2);
   });
 });
 

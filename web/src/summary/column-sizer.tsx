@@ -44,6 +44,7 @@ export function ColumnSizer(props: ColumnSizerProps) {
     const root = host.attachShadow({ mode: "open" });
     root.append(list);
     insert(list, values);
+    // Once more with the words kept whole, in a box no wider than that bound: the column's least width.
     if (props.column.wraps) {
       const words = document.createElement("div");
       words.style.cssText = `max-width: ${UNBROKEN_WORD_WIDTH}; overflow-wrap: normal`;

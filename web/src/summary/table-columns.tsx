@@ -58,11 +58,13 @@ const spf = authColumn("SPF result", "SPFevaluated", "SPFAuth");
 export const tableColumns = (showsSender: boolean): TableColumn[] =>
   showsSender ? [date, orgName, ipAddr, nMail, disposition, dkim, spf] : [date, orgName, nMail, disposition, dkim, spf];
 
-/** The class that keeps a column's values on one line, or lets a long one wrap anywhere. */
+/** The class that keeps a column's values on one line, or lets them break anywhere (the sizer keeps short words whole). */
 export const cellClass = (column: TableColumn) => (column.wraps ? "[overflow-wrap:anywhere]" : "whitespace-nowrap");
 
-// The cells of `tableColumns`, written out: with every line of the range in the document, making
-// them is most of the work of showing the table, and one template for the line makes it fastest.
+// A line's row never changes (a new row gets a new line), so its cells are made once, by a plain call
+// without props or effects. They are those of `tableColumns` written out, `cellClass` included: with
+// every line of the range in the document, making them is most of the work of showing the table, and
+// one template for the whole line makes it fastest.
 export function tableLine(row: ReportTableRow, showsSender: boolean, dayText: DayText) {
   const reason = row.reason === null ? undefined : markBidiControls(row.reason);
   const sender = showsSender ? <td class="[overflow-wrap:anywhere]">{ipAddr.content(row, dayText)}</td> : null;
