@@ -38,7 +38,11 @@ export interface ColumnSizerProps {
 // No height and no paint: the values still count for the cell's widths, and each is laid out at the
 // column's width, as tall as it would make its line. The heading's bold is not theirs.
 export function ColumnSizer(props: ColumnSizerProps) {
-  const values = () => props.rows.map((row) => <div>{props.show(row)}</div>);
+  const values = () =>
+    props.rows.map((row) => {
+      const value = props.show(row);
+      return <div>{value}</div>;
+    });
   const attach = (host: HTMLDivElement) => {
     const list = document.createElement("div");
     const root = host.attachShadow({ mode: "open" });

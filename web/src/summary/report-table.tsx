@@ -9,7 +9,7 @@ import { ColumnSizer, distinctRows } from "./column-sizer";
 import { exportCsv, type TableText } from "./csv-export";
 import { blocksOf, createBlockWatch, type WatchBlock } from "./line-blocks";
 import { createLineHeights } from "./line-heights";
-import { tableColumns, tableLine, type DayText } from "./table-columns";
+import { LINES_CLASS, tableColumns, tableLine, type DayText } from "./table-columns";
 import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
 import {
   datedTableRows,
@@ -53,7 +53,9 @@ function LineBlock(props: LineBlockProps) {
       <Show when={!open()}>
         <tbody ref={watch} data-stand-in="" style={{ height: height() }} />
       </Show>
-      <tbody hidden={!open()}>{props.rows.map((row) => tableLine(row, props.showsSender, props.dayText))}</tbody>
+      <tbody hidden={!open()} class={LINES_CLASS}>
+        {props.rows.map((row) => tableLine(row, props.showsSender, props.dayText))}
+      </tbody>
     </>
   );
 }

@@ -58,27 +58,33 @@ const spf = authColumn("SPF result", "SPFevaluated", "SPFAuth");
 export const tableColumns = (showsSender: boolean): TableColumn[] =>
   showsSender ? [date, orgName, ipAddr, nMail, disposition, dkim, spf] : [date, orgName, nMail, disposition, dkim, spf];
 
+/** The class of a block of lines: each value keeps to one line but where a column says otherwise. */
+export const LINES_CLASS = "whitespace-nowrap";
+
 /** The class that keeps a column's values on one line, or lets them break anywhere (the sizer keeps short words whole). */
-export const cellClass = (column: TableColumn) => (column.wraps ? "[overflow-wrap:anywhere]" : "whitespace-nowrap");
+export const cellClass = (column: TableColumn) => (column.wraps ? "whitespace-normal [overflow-wrap:anywhere]" : LINES_CLASS);
 
 // A line's row never changes (a new row gets a new line), so its cells are made once, by a plain call
-// without props or effects. They are those of `tableColumns` written out, `cellClass` included: with
-// every line of the range in the document, making them is most of the work of showing the table, and
-// one template for the whole line makes it fastest.
+// without props or effects. They are those of `tableColumns` written out, with `cellClass` on the cells
+// of the columns that wrap and `LINES_CLASS` on their block for the others: with every line of the
+// range in the document, making them is most of the work of showing the table, and one template for
+// the whole line, with as few attributes as may be, makes it fastest.
 export function tableLine(row: ReportTableRow, showsSender: boolean, dayText: DayText) {
+  // Plain values, not calls, in the template: a call there would become an effect for each cell.
+  const [day, org, ip, mails, shownDisposition, dkimResult, spfResult] = [date, orgName, ipAddr, nMail, disposition, dkim, spf].map(
+    (column) => column.content(row, dayText),
+  );
   const reason = row.reason === null ? undefined : markBidiControls(row.reason);
-  const sender = showsSender ? <td class="[overflow-wrap:anywhere]">{ipAddr.content(row, dayText)}</td> : null;
+  const sender = showsSender ? <td class="whitespace-normal [overflow-wrap:anywhere]">{ip}</td> : null;
   return (
     <tr>
-      <td class="whitespace-nowrap">{date.content(row, dayText)}</td>
-      <td class="[overflow-wrap:anywhere]">{orgName.content(row, dayText)}</td>
+      <td>{day}</td>
+      <td class="whitespace-normal [overflow-wrap:anywhere]">{org}</td>
       {sender}
-      <td class="whitespace-nowrap">{nMail.content(row, dayText)}</td>
-      <td class="whitespace-nowrap" title={reason}>
-        {disposition.content(row, dayText)}
-      </td>
-      <td class="whitespace-nowrap">{dkim.content(row, dayText)}</td>
-      <td class="whitespace-nowrap">{spf.content(row, dayText)}</td>
+      <td>{mails}</td>
+      <td title={reason}>{shownDisposition}</td>
+      <td>{dkimResult}</td>
+      <td>{spfResult}</td>
     </tr>
   );
 }
