@@ -8,7 +8,7 @@ import { By, until, type WebDriver } from "selenium-webdriver";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { reportXml } from "../web/test/report-xml";
-import { eventually, focusWindowNamed, typeKeys } from "./desktop";
+import { eventually, focusWindowNamed, placeWindow, typeKeys, windowsOfClass } from "./desktop";
 import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { domainFolders } from "./report-folders";
@@ -228,6 +228,11 @@ describe("the report tables", () => {
 });
 
 describe("a long report table", () => {
+  const count = 250;
+  // At the table's end, one day later: a name that takes more than the window's width, part of it
+  // without a space to break at.
+  const longName = `${"Receiver with a long name ".repeat(6)}${"unbroken".repeat(12)}.example`;
+  const longCount = 3;
   let home: TempHome;
   let program: RunningProgram;
   let driver: WebDriver;
@@ -235,11 +240,20 @@ describe("a long report table", () => {
     home = makeTempHome();
     ({ program } = await startWithDomain(home));
     driver = program.driver;
+    await storeManyRecords(driver, { ...fileA, file_name: "many.xml", meta_report_id: "many" }, storedRecord({ row_count: "5" }), count);
+    const begin = localMidnightSeconds(-1);
+    const long = { ...fileA, file_name: "long.xml", meta_org_name: longName, meta_report_id: "long", meta_begin: begin, meta_end: begin + 86399 };
+    await storeManyRecords(driver, long, storedRecord({ eval_dkim: "fail", results_spf_json: '[{"domain":"example.org","result":"pass"}]' }), longCount);
+    await driver.navigate().refresh();
+    await waitUntilLoaded(driver);
   });
   afterAll(async () => {
     await program?.quit();
     home?.remove();
   });
+
+  const scrollTo = (where: "top" | "end") =>
+    driver.executeScript(`const box = document.querySelector("table").parentElement; box.scrollTop = arguments[0] === "top" ? 0 : box.scrollHeight;`, where);
 
   // Which lines have boxes, how far the box scrolls, and whether the last line lies in its view.
   const layout = (): Promise<{ texts: string[]; laidOut: boolean[]; scrollHeight: number; lastInView: boolean }> =>
@@ -255,27 +269,95 @@ describe("a long report table", () => {
         lastInView: last.height > 0 && last.top >= view.top && last.bottom <= view.bottom + 1,
       };
     `);
+  // Scrolls again while the lines that open there move the end.
+  const scrollToEnd = async () => {
+    let scrolled = await layout();
+    await driver.wait(async () => {
+      await scrollTo("end");
+      return (scrolled = await layout()).lastInView;
+    }, 30_000);
+    return scrolled;
+  };
 
   it("holds every line in the document, lays out only those near the view, and the rest as they scroll near", async () => {
-    const count = 250;
-    await storeManyRecords(driver, { ...fileA, file_name: "many.xml", meta_report_id: "many" }, storedRecord({ row_count: "5" }), count);
-    await driver.navigate().refresh();
-    await waitUntilLoaded(driver);
     await showTableView(driver, "Report Table");
     const line = `${dayText(-2)}receiver.example5nonepass ()pass ()`;
+    const longLine = `${dayText(-1)}${longName}1nonefail ()pass (pass)`;
 
     const entered = await layout();
-    expect(entered.texts).toEqual(["DateReported by# of mailsDispositionDKIM resultSPF result", ...Array(count).fill(line)]);
+    expect(entered.texts).toEqual([
+      "DateReported by# of mailsDispositionDKIM resultSPF result",
+      ...Array(count).fill(line),
+      ...Array(longCount).fill(longLine),
+    ]);
     // The heading and the first lines at once; the last ones, several screens down, not yet.
     expect(entered.laidOut.slice(0, 11).every(Boolean)).toBe(true);
-    expect(entered.laidOut.slice(count - 9).some(Boolean)).toBe(false);
+    expect(entered.laidOut.slice(-9).some(Boolean)).toBe(false);
 
-    await driver.executeScript(`const box = document.querySelector("table").parentElement; box.scrollTop = box.scrollHeight;`);
-    let scrolled = entered;
-    await driver.wait(async () => (scrolled = await layout()).lastInView, 30_000);
-    expect(scrolled.laidOut.slice(count - 9).every(Boolean)).toBe(true);
-    // A closed block stood in with the height its lines now take: the box scrolls as far as before.
+    const scrolled = await scrollToEnd();
+    // The long lines at the end fill the view.
+    expect(scrolled.laidOut.slice(-longCount).every(Boolean)).toBe(true);
+    // A closed block stood in with the height its lines now take, the long ones too: the box scrolls
+    // as far as before.
     expect(Math.abs(scrolled.scrollHeight - entered.scrollHeight)).toBeLessThanOrEqual(2);
+  });
+
+  // The table's width, each heading's width and the heights of the first lines.
+  const geometry = (): Promise<{ table: number; headings: number[]; firstHeights: number[] }> =>
+    driver.executeScript(`
+      const table = document.querySelector("table");
+      const lines = [...table.querySelectorAll("tr")];
+      return {
+        table: table.getBoundingClientRect().width,
+        headings: [...lines[0].children].map((cell) => cell.getBoundingClientRect().width),
+        firstHeights: lines.slice(1, 6).map((line) => line.getBoundingClientRect().height),
+      };
+    `);
+  // For every line laid out, how many lines of text each of its cells takes.
+  const textLines = (): Promise<number[][]> =>
+    driver.executeScript(`
+      const linesOf = (cell) => {
+        const range = document.createRange();
+        range.selectNodeContents(cell);
+        return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+      };
+      return [...document.querySelectorAll("table tr")].slice(1).filter((line) => line.getClientRects().length > 0)
+        .map((line) => [...line.children].map(linesOf));
+    `);
+
+  it("keeps its column widths and its lines' heights from the top to a long value at its end and back", async () => {
+    await showTableView(driver, "Report Table");
+    const top = await geometry();
+    await scrollToEnd();
+    const end = await geometry();
+    const cellLines = await textLines();
+    await scrollTo("top");
+    const back = await geometry();
+
+    expect(end.table).toBe(top.table);
+    expect(end.headings).toEqual(top.headings);
+    expect(back).toEqual(top);
+    // In the window's 800 pixels the long name wraps inside its column; every other value keeps to one line.
+    expect(end.table).toBeLessThanOrEqual(800);
+    expect(cellLines.at(-1)![1]).toBeGreaterThan(1);
+    const othersOnOneLine = (line: number[]) => line.every((lines, column) => column === 1 || lines === 1);
+    expect(cellLines.every(othersOnOneLine)).toBe(true);
+  });
+
+  // Last: the window keeps its new size.
+  it("keeps a closed block as tall as its lines when the window's width changes", async () => {
+    await showTableView(driver, "Report Table");
+    const narrow = await layout();
+    const [window] = await windowsOfClass("Vardeko");
+    await placeWindow(window, { x: 0, y: 0, width: 1200, height: 600 });
+    await driver.wait(async () => (await geometry()).table > 800, 10_000);
+    // A size observer's news comes with the next frame.
+    await driver.executeAsyncScript(`requestAnimationFrame(() => requestAnimationFrame(arguments[0]))`);
+    const wide = await layout();
+    // Wider, the long name takes fewer lines, the closed block that holds it too.
+    expect(wide.scrollHeight).toBeLessThan(narrow.scrollHeight);
+    const scrolled = await scrollToEnd();
+    expect(Math.abs(scrolled.scrollHeight - wide.scrollHeight)).toBeLessThanOrEqual(2);
   });
 });
 

@@ -103,6 +103,37 @@ describe("the report table", () => {
     unmount();
   });
 
+  // Out of the heading's text, each heading holds the values that its column's width is taken from.
+  const sizedValues = (container: HTMLElement) =>
+    [...container.querySelectorAll("th")].map((heading) => {
+      const list = heading.querySelector("[aria-hidden]")!.shadowRoot!.firstElementChild!;
+      return [...list.children].map((value) => value.textContent);
+    });
+
+  it("holds in each heading every value that its column shows in the range, once, and no other", async () => {
+    vi.spyOn(globalThis.console, "log").mockImplementation(() => {});
+    const today0 = rowOfLocalDay(today, 0, { meta_org_name: "receiver.example", row_count: "9", eval_dkim: "fail" });
+    const { container, unmount } = await show("normal", () => [...records, today0]);
+    expect(sizedValues(container)).toEqual([
+      [dayText(-30), dayText(0), dayText(1)],
+      ["first day", "receiver.example"],
+      ["", "9", "4"],
+      ["none", "", "quarantine"],
+      [" ()", "fail ()", "fail (pass)"],
+      [" ()", "pass ()"],
+    ]);
+    fireEvent.change(input("date-from"), { target: { value: dayText(0) } });
+    expect(sizedValues(container)).toEqual([
+      [dayText(0), dayText(1)],
+      ["receiver.example"],
+      ["9", "4"],
+      ["", "quarantine"],
+      ["fail ()", "fail (pass)"],
+      [" ()", "pass ()"],
+    ]);
+    unmount();
+  });
+
   it("gives the disposition cell the reason as its title, and no title without one", async () => {
     const { unmount } = await show("normal");
     expect(screen.getByText("quarantine").getAttribute("title")).toBe("forwarded");

@@ -1,13 +1,15 @@
 // The records of the selected domain over a range of days, one per line, and their CSV export.
-import { createEffect, createMemo, createSignal, For, Show, useContext } from "solid-js";
+import { createMemo, createSignal, For, Show, useContext } from "solid-js";
 
 import { ConfigContext } from "../foundation/config-context";
 import { I18nContext } from "../foundation/i18n-context";
 import { Util } from "../foundation/util";
 import type { ReportRow } from "../report/rows";
-import { markBidiControls } from "./bidi-marks";
+import { ColumnSizer, distinctRows } from "./column-sizer";
 import { exportCsv, type TableText } from "./csv-export";
 import { blocksOf, createBlockWatch, type WatchBlock } from "./line-blocks";
+import { createLineHeights } from "./line-heights";
+import { LINES_CLASS, tableColumns, tableLine, type DayText } from "./table-columns";
 import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
 import {
   datedTableRows,
@@ -28,39 +30,6 @@ export interface ReportTableProps {
 
 const DATE_FORMAT = "yyyy-MM-dd";
 
-type DayText = (milliseconds: number) => string;
-
-// Two values in one cell are each isolated, so that the direction of the one cannot reorder the other.
-const authCell = (evaluated: string | null, auth: string | undefined) => (
-  <>
-    <bdi>{markBidiControls(evaluated)}</bdi> (<bdi>{markBidiControls(auth)}</bdi>)
-  </>
-);
-
-// A line's row never changes (a new row gets a new line), so its cells are made once, by a plain call
-// without props or effects: with every line of the range in the document, making them is most of the
-// work of showing the table. A cell is a paragraph of its own, which isolates the one value it holds
-// from its neighbours; direction controls in a value are shown as marks, never obeyed.
-function tableLine(row: ReportTableRow, showsSender: boolean, dayText: DayText) {
-  const day = dayText(row.representingTime);
-  const [orgName, ipAddr, nMail, disposition] = [row.orgName, row.ipAddr, row.nMail, row.disposition].map(markBidiControls);
-  const reason = row.reason === null ? undefined : markBidiControls(row.reason);
-  const dkim = authCell(row.DKIMevaluated, row.DKIMAuth);
-  const spf = authCell(row.SPFevaluated, row.SPFAuth);
-  const sender = showsSender ? <td>{ipAddr}</td> : null;
-  return (
-    <tr>
-      <td class="whitespace-nowrap">{day}</td>
-      <td>{orgName}</td>
-      {sender}
-      <td>{nMail}</td>
-      <td title={reason}>{disposition}</td>
-      <td>{dkim}</td>
-      <td>{spf}</td>
-    </tr>
-  );
-}
-
 interface LineBlockProps {
   rows: readonly ReportTableRow[];
   showsSender: boolean;
@@ -68,8 +37,8 @@ interface LineBlockProps {
   /** Open from the start; the others wait until they scroll near. */
   open: boolean;
   watch: WatchBlock;
-  /** The height of one line, once the first block has been laid out. */
-  lineHeight: number | undefined;
+  /** The height its lines will take, once it can be told. */
+  height: number | undefined;
 }
 
 // The lines of one block never change: a new range or new records make new blocks. A closed block's
@@ -78,13 +47,15 @@ interface LineBlockProps {
 function LineBlock(props: LineBlockProps) {
   const [open, setOpen] = createSignal(props.open);
   const watch = (standIn: HTMLElement) => props.watch(standIn, () => setOpen(true));
-  const height = () => (props.lineHeight === undefined ? undefined : `${props.rows.length * props.lineHeight}px`);
+  const height = () => (props.height === undefined ? undefined : `${props.height}px`);
   return (
     <>
       <Show when={!open()}>
         <tbody ref={watch} data-stand-in="" style={{ height: height() }} />
       </Show>
-      <tbody hidden={!open()}>{props.rows.map((row) => tableLine(row, props.showsSender, props.dayText))}</tbody>
+      <tbody hidden={!open()} class={LINES_CLASS}>
+        {props.rows.map((row) => tableLine(row, props.showsSender, props.dayText))}
+      </tbody>
     </>
   );
 }
@@ -121,21 +92,32 @@ export function ReportTable(props: ReportTableProps) {
   );
   const tableRows = createMemo(() => rowsInRange(datedRows(), { from: rangeFrom(), to: rangeTo() }));
   const blocks = createMemo(() => blocksOf(tableRows()));
-  let box: HTMLDivElement | undefined;
-  let table!: HTMLTableElement;
-  const watch = createBlockWatch(() => box);
-  // A closed block is as tall as its lines will be. The first block (the row group after the heading's),
-  // open from the start, tells how tall a line is, before the first frame is painted.
-  const [lineHeight, setLineHeight] = createSignal<number>();
-  createEffect(() => {
-    const first = blocks().length > 0 ? table.tBodies[1] : undefined;
-    if (lineHeight() !== undefined || first === undefined) return;
-    const height = first.getBoundingClientRect().height / first.rows.length;
-    if (height > 0) setLineHeight(height);
-  });
   const dayText = timeTexts(DATE_FORMAT);
   // Fixed for the table's life: each view makes a table of its own.
   const showsSender = props.tableStyle === "out-of-config";
+  // Each column with one line of the range for each value it shows there, which its sizer holds.
+  const columns = tableColumns(showsSender).map((column) => {
+    let list: HTMLElement | undefined;
+    return {
+      column,
+      key: column.key,
+      rows: createMemo(() => distinctRows(tableRows(), column.key)),
+      list: () => list,
+      setList: (element: HTMLElement) => (list = element),
+    };
+  });
+  let box: HTMLDivElement | undefined;
+  let table!: HTMLTableElement;
+  const watch = createBlockWatch(() => box);
+  // A closed block is as tall as its lines will be. The first block (the row group after the heading's)
+  // is open from the start.
+  const heightOf = createLineHeights(
+    columns.filter((sized) => sized.column.wraps),
+    () => {
+      const first = blocks()[0];
+      return first === undefined ? undefined : { element: table.tBodies[1], rows: first };
+    },
+  );
 
   // The console line names the day chosen, or "Invalid Date" for a cleared input.
   const choose = (consoleLabel: string, setDay: (day: Date) => void) => (value: string) => {
@@ -167,13 +149,19 @@ export function ReportTable(props: ReportTableProps) {
         >
           <tbody>
             <tr>
-              <th>{text("Date")}</th>
-              <th>{text("Reported by")}</th>
-              {showsSender ? <th>{text("IP address of the sender")}</th> : null}
-              <th>{text("# of mails")}</th>
-              <th>{text("Disposition")}</th>
-              <th>{text("DKIM result")}</th>
-              <th>{text("SPF result")}</th>
+              <For each={columns}>
+                {(sized) => (
+                  <th>
+                    {text(sized.column.heading)}
+                    <ColumnSizer
+                      column={sized.column}
+                      rows={sized.rows()}
+                      show={(row) => sized.column.content(row, dayText)}
+                      list={sized.setList}
+                    />
+                  </th>
+                )}
+              </For>
             </tr>
           </tbody>
           <For each={blocks()}>
@@ -184,7 +172,7 @@ export function ReportTable(props: ReportTableProps) {
                 dayText={dayText}
                 open={index() === 0}
                 watch={watch}
-                lineHeight={lineHeight()}
+                height={heightOf(rows)}
               />
             )}
           </For>
