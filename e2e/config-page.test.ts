@@ -11,7 +11,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { at, ConfigForm, openConfigPage } from "./config-form";
 import { askToClose, windowsOfClass } from "./desktop";
 import { homePerTest, programPath } from "./harness";
-import { webProcessesOf } from "./process-tree";
+import { descendantsOf, webProcessesOf } from "./process-tree";
 import { filesIn, writeReports } from "./report-folders";
 import { writeSettings } from "./settings-file";
 
@@ -27,6 +27,15 @@ const domainEntry = (folders: string, serverAddresses: string) => ({
 // The settings file as the host writes it: members by name, indented by two blanks, no final line end.
 const settingsText = (configOnDomain: object, locale = "") =>
   JSON.stringify({ config: { configOnDomain, daysToShow: 30, domainToShow: "", locale } }, null, 2);
+
+// A process that ended since the table was read, as a sandbox's helper may once its parent went.
+function signalIfThere(pid: number, signal: NodeJS.Signals): void {
+  try {
+    process.kill(pid, signal);
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code !== "ESRCH") throw error;
+  }
+}
 
 describe("the configuration page", () => {
   const run = homePerTest();
@@ -159,19 +168,19 @@ describe("the configuration page", () => {
   }, SLOW_TEST_MS);
 
   // The desktop's ways of ending the program close it as its close button does. A logout, or Ctrl+C in
-  // a terminal, signals the page's own process as well, here before the program.
+  // its terminal, signals every process of the program as well, those of its web view among them.
   const programOnly = (program: number) => [program];
-  const pageFirst = (program: number) => {
-    const pages = webProcessesOf(program);
-    if (pages.length === 0) throw new Error("no web process below the program");
-    return [...pages, program];
+  const everyProcess = (program: number) => {
+    const below = descendantsOf(program).map((entry) => entry.pid);
+    if (webProcessesOf(program).length === 0) throw new Error("no web process below the program");
+    return [...below, program];
   };
   const signalled: [NodeJS.Signals, string, (program: number) => number[]][] = [
     ["SIGTERM", "the program", programOnly],
     ["SIGINT", "the program", programOnly],
     ["SIGHUP", "the program", programOnly],
-    ["SIGTERM", "the page's process and the program", pageFirst],
-    ["SIGINT", "the page's process and the program", pageFirst],
+    ["SIGTERM", "every process of the program", everyProcess],
+    ["SIGINT", "every process of the program", everyProcess],
   ];
   it.each(signalled)(
     "writes the addresses saved there when %s reaches %s, and ends within 10 s",
@@ -185,7 +194,7 @@ describe("the configuration page", () => {
       await form.click(at.save);
       await form.untilText(at.right, "Delete");
 
-      for (const pid of receivers(program.pid)) process.kill(pid, signal);
+      for (const pid of receivers(program.pid)) signalIfThere(pid, signal);
       expect(await program.exitCode(10_000)).toBe(0);
       expect(settings()).toBe(settingsText({ "example.org": domainEntry(stored, "192.0.2.1\n192.0.2.9") }));
     },
