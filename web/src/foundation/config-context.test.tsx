@@ -122,6 +122,30 @@ describe("the configuration in the host's settings store", () => {
     unmount();
   });
 
+  it("tries a leave's write again at the next leave when the store could not write its file", async () => {
+    await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
+    let context: ConfigContextValue | undefined;
+    const Probe = () => {
+      context = useContext(ConfigContext);
+      return <p>{context!.config.daysToShow}</p>;
+    };
+    const { unmount } = render(() => (
+      <ConfigProvider>
+        <Probe />
+      </ConfigProvider>
+    ));
+    await screen.findByText("30");
+    context!.setConfig("daysToShow", 60);
+    // A folder where the file was: the store cannot put its file in place.
+    rmSync(settingsFile);
+    mkdirSync(settingsFile);
+    await context!.saveConfig(context!.config);
+    rmSync(settingsFile, { recursive: true });
+    await context!.saveChangedConfig();
+    expect(JSON.parse(readFileSync(settingsFile, "utf8")).config.daysToShow).toBe(60);
+    unmount();
+  });
+
   it.each(["__proto__", "constructor", "prototype"])("adds, replaces, saves and deletes a domain named %s", async (name) => {
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
     let context: ConfigContextValue | undefined;
@@ -183,11 +207,13 @@ describe("the configuration in the host's settings store", () => {
     unmount();
   });
 
-  it("logs a failed write, and still reports the save finished", async () => {
+  it("logs a failed write, logs the save finished, and tells its caller the configuration was not written", async () => {
     rmSync(settingsFile);
     mkdirSync(settingsFile);
     requests.clear();
-    expect(await saveConfiguration({ locale: "", daysToShow: 7, domainToShow: "", configOnDomain: {} })).toBeUndefined();
+    expect(await saveConfiguration({ locale: "", daysToShow: 7, domainToShow: "", configOnDomain: {} })).toBe(
+      "the settings store did not write the configuration",
+    );
     const lines = requests.logLines();
     expect(lines).toHaveLength(2);
     expect(lines[0].level).toBe(4);

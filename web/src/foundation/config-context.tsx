@@ -33,8 +33,8 @@ export interface ConfigContextValue {
   saveConfig: typeof saveConfiguration;
   /** Writes the live configuration only when it differs from the one read or last written. */
   saveChangedConfig(): Promise<void>;
-  /** Takes the live configuration as the one the store holds, without writing it. */
-  takeAsStored(): void;
+  /** Takes the live language as the one the store holds, without writing it. */
+  takeLocaleAsStored(): void;
 }
 
 /** Outside `ConfigProvider` there is no value; pages then skip the work that needs it. */
@@ -81,29 +81,34 @@ function makeStoredConfiguration(config: Configuration) {
   const takeAsStored = () => {
     stored = copyConfiguration(unwrap(config));
   };
+  // Only the language: a change the user made meanwhile is still to be written.
+  const takeLocaleAsStored = () => {
+    stored = { ...stored, locale: config.locale };
+  };
   // Taken once written, not when sent: a close that comes meanwhile then writes it again rather
-  // than leaving before it has reached the store.
+  // than leaving before it has reached the store. A write the store refused counts as none, so
+  // that the next leave tries it again.
   const saveConfig = async (configuration: Configuration) => {
     const written = copyConfiguration(unwrap(configuration));
     const failure = await saveConfiguration(written);
-    stored = written;
+    if (failure === undefined) stored = written;
     return failure;
   };
   const saveChangedConfig = async () => {
     if (!sameConfigurations(unwrap(config), stored)) await saveConfig(config);
   };
-  return { saveConfig, saveChangedConfig, takeAsStored };
+  return { saveConfig, saveChangedConfig, takeAsStored, takeLocaleAsStored };
 }
 
 export function ConfigProvider(props: ParentProps) {
   const [loaded, setLoaded] = createSignal(false);
   const [config, setConfig] = makeLiveConfiguration();
-  const storedConfiguration = makeStoredConfiguration(config);
+  const { takeAsStored, ...storedConfiguration } = makeStoredConfiguration(config);
   onMount(async () => {
     try {
       const stored = await loadConfiguration();
       setConfig((draft) => Object.assign(draft, stored));
-      storedConfiguration.takeAsStored();
+      takeAsStored();
     } catch (error) {
       // A host that cannot answer leaves the defaults: the pages still show.
       console.error("[ConfigProvider] the configuration could not be loaded:", error);

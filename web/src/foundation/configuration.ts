@@ -112,11 +112,14 @@ export async function loadConfiguration(): Promise<Configuration> {
 }
 
 /** Writes the whole configuration; gives the readable text of a failure, else nothing. */
+// The store's own refusal is in the log already, on the line before.
+const NOT_WRITTEN = "the settings store did not write the configuration";
+
 export async function saveConfiguration(configuration: Configuration): Promise<string | undefined> {
   try {
-    await storage.obj().saveValue(CONFIG_STORE_KEY, configuration);
+    const written = await storage.obj().saveValue(CONFIG_STORE_KEY, configuration);
     await Log.i("[saveConfiguration] finished.");
-    return undefined;
+    return written ? undefined : NOT_WRITTEN;
   } catch (error) {
     const text = Util.errorInfo(error);
     await Log.w(`[saveConfiguration] Error ${text}`);

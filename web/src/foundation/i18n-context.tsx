@@ -50,7 +50,7 @@ export function I18nProvider(props: ParentProps) {
       await value.updateDict(configContext?.config.locale ?? "", LocaleDictionary.obj());
       // The language found at start stands in for a stored one that is gone or was never chosen: no
       // change of the user's, so nothing to write.
-      configContext?.takeAsStored();
+      configContext?.takeLocaleAsStored();
     } catch (error) {
       // English needs no dictionary: the pages still show.
       console.error("[I18nProvider] the language could not be set:", error);

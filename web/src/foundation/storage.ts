@@ -23,14 +23,16 @@ class SettingsStorage {
     }
   }
 
-  /** Sets the value and writes the whole store to its file. */
-  async saveValue(key: string, value: JsonValue): Promise<void> {
+  /** Sets the value and writes the whole store to its file; whether both were done. */
+  async saveValue(key: string, value: JsonValue): Promise<boolean> {
     try {
       const rid = await this.rid();
       await HostStore.set(rid, key, value);
       await HostStore.save(rid);
+      return true;
     } catch (error) {
       await Log.w(`[storage.saveValue] error:[${String(error)}]`);
+      return false;
     }
   }
 }
