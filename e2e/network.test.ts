@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { homePerTest, programPerSuite, startProgram } from "./harness";
 import { pageScript, request } from "./page";
-import { traceSocketCalls } from "./socket-trace";
+import { canTrace, traceSocketCalls } from "./socket-trace";
 
 describe("the page's loads and connections", () => {
   const suite = programPerSuite();
@@ -83,7 +83,7 @@ describe("the page's loads and connections", () => {
 describe("the web view's own connections", () => {
   const run = homePerTest();
 
-  it("looks no name up and connects nowhere for the hints of links to made-up hosts", async () => {
+  it.runIf(canTrace)("looks no name up and connects nowhere for the hints of links to made-up hosts", async () => {
     const trace = traceSocketCalls(run.home);
     run.program = await startProgram(run.home, { program: trace.program });
     const hosts = (await pageScript(run.program.driver, `

@@ -1,5 +1,6 @@
 // The program started under strace, so that a test sees what the web view's network process asks of
 // the system's sockets: which addresses it connects to and sends to, name lookups included.
+import { spawnSync } from "node:child_process";
 import { chmodSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -11,6 +12,9 @@ export interface SocketTrace {
   /** Every traced call of the network process's threads, once the program has ended; throws when there was none. */
   networkProcessCalls(): string[];
 }
+
+/** Whether strace may trace here: a container may forbid ptrace, and then no trace can be taken. */
+export const canTrace = spawnSync("strace", ["-f", "-qq", "-o", "/dev/null", "true"]).status === 0;
 
 export function traceSocketCalls(home: TempHome): SocketTrace {
   const folder = join(home.path, "socket-calls");
