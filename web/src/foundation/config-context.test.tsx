@@ -1,7 +1,7 @@
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { render, screen } from "@solidjs/testing-library";
-import { createEffect, useContext } from "solid-js";
+import { createEffect, useContext, type JSX } from "solid-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
@@ -13,6 +13,22 @@ import { storage } from "./storage";
 
 const a = { pathSource: "/in/a", pathProcessed: "/done/a", serverAddresses: "192.0.2.1\n192.0.2.2" };
 const b = { pathSource: "/in/b", pathProcessed: "/done/b", serverAddresses: "198.51.100.7" };
+
+// The provider with one element in it that shows what `show` makes of the context; `context` gives
+// the context once the provider has loaded.
+function renderWithContext(show: (context: ConfigContextValue) => JSX.Element) {
+  let context: ConfigContextValue | undefined;
+  const Probe = () => {
+    context = useContext(ConfigContext);
+    return show(context!);
+  };
+  const rendered = render(() => (
+    <ConfigProvider>
+      <Probe />
+    </ConfigProvider>
+  ));
+  return { ...rendered, context: () => context! };
+}
 
 describe("the configuration in the host's settings store", () => {
   let host: HeadlessHost;
@@ -52,31 +68,24 @@ describe("the configuration in the host's settings store", () => {
 
   it("shows its pages once loaded, and changes the configuration in memory only", async () => {
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a, "b.example": b } });
-    let context: ConfigContextValue | undefined;
-    const Probe = () => {
-      context = useContext(ConfigContext);
-      return <p>{Object.keys(context!.config.configOnDomain).join(" ")} {context!.config.daysToShow}</p>;
-    };
-    const { container, unmount } = render(() => (
-      <ConfigProvider>
-        <Probe />
-      </ConfigProvider>
+    const { context, container, unmount } = renderWithContext((context) => (
+      <p>{Object.keys(context.config.configOnDomain).join(" ")} {context.config.daysToShow}</p>
     ));
     expect(container.textContent).toBe("");
     await screen.findByText("a.example b.example 30");
 
-    context!.setConfig("daysToShow", 90);
-    context!.setConfig("configOnDomain", "a.example", b);
-    context!.setConfig("configOnDomain", "0a.example", a);
+    context().setConfig("daysToShow", 90);
+    context().setConfig("configOnDomain", "a.example", b);
+    context().setConfig("configOnDomain", "0a.example", a);
     await screen.findByText("a.example b.example 0a.example 90");
-    expect(context!.config.configOnDomain["a.example"]).toEqual(b);
-    context!.setConfig((config) => {
+    expect(context().config.configOnDomain["a.example"]).toEqual(b);
+    context().setConfig((config) => {
       delete config.configOnDomain["b.example"];
     });
     await screen.findByText("a.example 0a.example 90");
     expect(((await stored()) as Configuration).daysToShow).toBe(30);
 
-    await context!.saveConfig(context!.config);
+    await context().saveConfig(context().config);
     expect(JSON.parse(readFileSync(settingsFile, "utf8")).config).toEqual({
       locale: "",
       daysToShow: 90,
@@ -89,34 +98,27 @@ describe("the configuration in the host's settings store", () => {
   it("writes at a leave only a configuration that differs from the one read or last written", async () => {
     // Read in part: the domain without server addresses is dropped as it loads.
     await store({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a, "b.example": { pathSource: "/in" } } });
-    let context: ConfigContextValue | undefined;
-    const Probe = () => {
-      context = useContext(ConfigContext);
-      return <p>{Object.keys(context!.config.configOnDomain).join(" ")} {context!.config.daysToShow}</p>;
-    };
-    const { unmount } = render(() => (
-      <ConfigProvider>
-        <Probe />
-      </ConfigProvider>
+    const { context, unmount } = renderWithContext((context) => (
+      <p>{Object.keys(context.config.configOnDomain).join(" ")} {context.config.daysToShow}</p>
     ));
     await screen.findByText("a.example 30");
     requests.clear();
     const writes = () => requests.names().filter((name) => name === "store|set").length;
 
-    await context!.saveChangedConfig();
+    await context().saveChangedConfig();
     expect(writes()).toBe(0);
-    context!.setConfig("daysToShow", 60);
-    await context!.saveChangedConfig();
+    context().setConfig("daysToShow", 60);
+    await context().saveChangedConfig();
     expect(writes()).toBe(1);
-    await context!.saveChangedConfig();
+    await context().saveChangedConfig();
     expect(writes()).toBe(1);
     // Back to what was read, which is no longer what was last written.
-    context!.setConfig("daysToShow", 30);
-    await context!.saveChangedConfig();
+    context().setConfig("daysToShow", 30);
+    await context().saveChangedConfig();
     expect(writes()).toBe(2);
-    context!.setConfig("configOnDomain", "b.example", b);
-    await context!.saveConfig(context!.config);
-    await context!.saveChangedConfig();
+    context().setConfig("configOnDomain", "b.example", b);
+    await context().saveConfig(context().config);
+    await context().saveChangedConfig();
     expect(writes()).toBe(3);
     expect(((await stored()) as Configuration).configOnDomain).toEqual({ "a.example": a, "b.example": b });
     unmount();
@@ -124,85 +126,62 @@ describe("the configuration in the host's settings store", () => {
 
   it("tries a leave's write again at the next leave when the store could not write its file", async () => {
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
-    let context: ConfigContextValue | undefined;
-    const Probe = () => {
-      context = useContext(ConfigContext);
-      return <p>{context!.config.daysToShow}</p>;
-    };
-    const { unmount } = render(() => (
-      <ConfigProvider>
-        <Probe />
-      </ConfigProvider>
-    ));
+    const { context, unmount } = renderWithContext((context) => <p>{context.config.daysToShow}</p>);
     await screen.findByText("30");
-    context!.setConfig("daysToShow", 60);
+    context().setConfig("daysToShow", 60);
     // A folder where the file was: the store cannot put its file in place.
     rmSync(settingsFile);
     mkdirSync(settingsFile);
-    await context!.saveConfig(context!.config);
+    await context().saveConfig(context().config);
     rmSync(settingsFile, { recursive: true });
-    await context!.saveChangedConfig();
+    await context().saveChangedConfig();
     expect(JSON.parse(readFileSync(settingsFile, "utf8")).config.daysToShow).toBe(60);
     unmount();
   });
 
   it.each(["__proto__", "constructor", "prototype"])("adds, replaces, saves and deletes a domain named %s", async (name) => {
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
-    let context: ConfigContextValue | undefined;
-    const Probe = () => {
-      context = useContext(ConfigContext);
-      return <p>{Object.entries(context!.config.configOnDomain).map(([domain, entry]) => `${domain}=${entry.pathSource}`).join(" ")}</p>;
-    };
-    const { unmount } = render(() => (
-      <ConfigProvider>
-        <Probe />
-      </ConfigProvider>
+    const { context, unmount } = renderWithContext((context) => (
+      <p>{Object.entries(context.config.configOnDomain).map(([domain, entry]) => `${domain}=${entry.pathSource}`).join(" ")}</p>
     ));
     await screen.findByText("a.example=/in/a");
-    expect(context!.config.configOnDomain[name]).toBeUndefined();
+    expect(context().config.configOnDomain[name]).toBeUndefined();
 
-    context!.setConfig("configOnDomain", name, b);
+    context().setConfig("configOnDomain", name, b);
     await screen.findByText(`a.example=/in/a ${name}=/in/b`);
-    context!.setConfig("configOnDomain", name, a);
-    context!.setConfig("configOnDomain", "b.example", b);
+    context().setConfig("configOnDomain", name, a);
+    context().setConfig("configOnDomain", "b.example", b);
     await screen.findByText(`a.example=/in/a ${name}=/in/a b.example=/in/b`);
-    await context!.saveConfig(context!.config);
+    await context().saveConfig(context().config);
     expect(Object.keys(JSON.parse(readFileSync(settingsFile, "utf8")).config.configOnDomain)).toEqual([name, "a.example", "b.example"].sort());
     expect(Object.keys((await loadConfiguration()).configOnDomain)).toEqual([name, "a.example", "b.example"].sort());
 
-    context!.setConfig((config) => {
+    context().setConfig((config) => {
       delete config.configOnDomain[name];
     });
     await screen.findByText("a.example=/in/a b.example=/in/b");
-    expect(Object.getPrototypeOf(context!.config.configOnDomain)).toBeNull();
+    expect(Object.getPrototypeOf(context().config.configOnDomain)).toBeNull();
     unmount();
   });
 
   it("leaves the domains untouched when another field changes", async () => {
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a } });
-    let context: ConfigContextValue | undefined;
     let domainReads = 0;
-    const Probe = () => {
-      context = useContext(ConfigContext);
+    const { context, unmount } = renderWithContext((context) => {
       createEffect(() => {
-        void context!.config.configOnDomain;
+        void context.config.configOnDomain;
         domainReads++;
       });
-      return <p>{context!.config.daysToShow}</p>;
-    };
-    const { unmount } = render(() => (
-      <ConfigProvider>
-        <Probe />
-      </ConfigProvider>
-    ));
+      return <p>{context.config.daysToShow}</p>;
+    });
     await screen.findByText("30");
     const before = domainReads;
-    context!.setConfig("daysToShow", 60);
-    context!.setConfig((config) => {
+    context().setConfig("daysToShow", 60);
+    context().setConfig((config) => {
       config.locale = "de";
     });
     await screen.findByText("60");
-    expect(context!.config.locale).toBe("de");
+    expect(context().config.locale).toBe("de");
     expect(domainReads).toBe(before);
     unmount();
   });
