@@ -7,9 +7,11 @@ import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { afterEach, describe, expect, it } from "vitest";
 
+import { at, openConfigPage } from "./config-form";
 import { homePerTest, type TempHome } from "./harness";
 import { canMount, mountTmpfs, type Mount } from "./mounts";
 import { domainFolders, filesIn, writeReports } from "./report-folders";
+import { readScope, writeScope } from "./scope-file";
 import { writeSettings, type DomainSettings } from "./settings-file";
 import { exists, selectRows, waitUntilLoaded } from "./summary-page";
 
@@ -130,6 +132,37 @@ describe("the summary page when it cannot read or import", () => {
     expect(notice).toMatch(new RegExp(`^Reports of a-gone\\.example could not be imported: .*${missing.replace(/[.]/g, "\\.")}`));
     expect(await exists(driver, "#report_summaries")).toBe(true);
     expect(filesIn(present.pathProcessed)).toHaveLength(2);
+  });
+
+  it("names each folder it may not use, and the configuration page marks it until it is picked again", async () => {
+    const lostSource = domainFolders(run.home);
+    const lostProcessed = domainFolders(run.home);
+    writeReports(lostSource.pathSource, 1);
+    writeReports(lostProcessed.pathSource, 2);
+    writeSettings(run.home, { configOnDomain: { "a.example": lostSource, "b.example": lostProcessed } });
+    const lost = [lostSource.pathSource, lostProcessed.pathProcessed];
+    const scope = readScope(run.home);
+    writeScope(run.home, { ...scope, allowed: scope.allowed.filter((entry) => !lost.some((folder) => entry.startsWith(folder))) });
+    const { driver } = await run.start();
+    await waitUntilLoaded(driver);
+
+    expect(await notices(driver)).toEqual(
+      ["a.example", "b.example"].map(
+        (domain, n) => `The program may not use the folder ${lost[n]} of ${domain}: pick it again with its Select button on the configuration page.`,
+      ),
+    );
+    expect(filesIn(lostSource.pathSource)).toHaveLength(1);
+    expect(filesIn(lostProcessed.pathSource)).toHaveLength(2);
+
+    const form = await openConfigPage(driver);
+    const mark = "The program may not use this folder: pick it again with its Select button.";
+    await form.untilText(`${at.source}_refused`, mark);
+    expect(await form.present(`${at.processed}_refused`)).toBe(false);
+    await form.pickFolder(at.source, lostSource.pathSource);
+    await form.until(async () => !(await form.present(`${at.source}_refused`)), "the source folder's mark gone once picked");
+    await form.chooseDomain("b.example");
+    await form.untilText(`${at.processed}_refused`, mark);
+    expect(await form.present(`${at.source}_refused`)).toBe(false);
   });
 
   it("tells that the report database cannot be read in place of the charts, and keeps the report files", async () => {

@@ -152,11 +152,11 @@ std::variant<bool, std::error_code> same_folder(const Source& source, const Loca
 
 }  // namespace
 
-MoveOutcome move_file(const fs::path& from, const fs::path& to, const PathCheck& check) {
+MoveOutcome move_file(const fs::path& from, const fs::path& to, const PathCheck& leaving, const PathCheck& arriving) {
     const LocatedEntry source_entry(from);
-    check(from, source_entry.where());
+    leaving(from, source_entry.where());
     const LocatedEntry target_entry(to);
-    check(to, target_entry.where());
+    arriving(to, target_entry.where());
     if (!source_entry.found()) return source_entry.error();
     if (!target_entry.found()) return target_entry.error();
 
@@ -167,7 +167,7 @@ MoveOutcome move_file(const fs::path& from, const fs::path& to, const PathCheck&
     if (auto* error = std::get_if<std::error_code>(&same)) return *error;
     // A file is already in the folder it is to go to: it stays, under its name.
     if (std::get<bool>(same)) return plain_form(to);
-    const Destination target{target_entry, to, check};
+    const Destination target{target_entry, to, arriving};
     Placed placed = target.place_free(source_entry.name(), [&](const std::string& name) {
         return rename_without_replacing(source.folder(), source.name(), target.folder(), name.c_str());
     });

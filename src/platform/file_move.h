@@ -20,7 +20,8 @@ using MoveOutcome = std::variant<std::filesystem::path, std::error_code>;
 // they run out). Across file systems
 // the bytes are copied into the folder, flushed, put in place and only then removed at `from`; a
 // failure on the way leaves the source as it was and nothing in the folder. Both paths are checked,
-// `from` first, and so is each name tried.
-MoveOutcome move_file(const std::filesystem::path& from, const std::filesystem::path& to, const PathCheck& check);
+// `from` first with `leaving`, then `to` and each name tried with `arriving`.
+MoveOutcome move_file(const std::filesystem::path& from, const std::filesystem::path& to, const PathCheck& leaving,
+                      const PathCheck& arriving);
 
 }  // namespace vardeko

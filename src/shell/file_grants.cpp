@@ -4,13 +4,23 @@ namespace vardeko {
 
 namespace fs = std::filesystem;
 
-void FileGrants::allow_file(const fs::path& path) { add_file(GrantKind::Allowed, path); }
+namespace {
 
-void FileGrants::allow_folder(const fs::path& folder, bool recursive) {
-    add_folder(GrantKind::Allowed, folder, recursive);
+// The forms a grant is matched in; the last is the one it is stored as.
+std::vector<std::string> matched_forms(const fs::path& path, GrantOrigin origin) {
+    if (origin == GrantOrigin::Stored) return {normal_path(path).string()};
+    return PathRules::forms_of(path);
 }
 
-void FileGrants::deny_file(const fs::path& path) { add_file(GrantKind::Denied, path); }
+}  // namespace
+
+void FileGrants::allow_file(const fs::path& path, GrantOrigin origin) { add_file(GrantKind::Allowed, path, origin); }
+
+void FileGrants::allow_folder(const fs::path& folder, bool recursive, GrantOrigin origin) {
+    add_folder(GrantKind::Allowed, folder, recursive, origin);
+}
+
+void FileGrants::deny_file(const fs::path& path, GrantOrigin origin) { add_file(GrantKind::Denied, path, origin); }
 
 void FileGrants::allow_writing(const fs::path& path) {
     const auto forms = PathRules::forms_of(path);
@@ -18,8 +28,8 @@ void FileGrants::allow_writing(const fs::path& path) {
     writable_.add(forms, Reach::Exact);
 }
 
-void FileGrants::deny_folder(const fs::path& folder, bool recursive) {
-    add_folder(GrantKind::Denied, folder, recursive);
+void FileGrants::deny_folder(const fs::path& folder, bool recursive, GrantOrigin origin) {
+    add_folder(GrantKind::Denied, folder, recursive, origin);
 }
 
 void FileGrants::protect_file(const fs::path& path) { protect(path, false); }
@@ -85,22 +95,21 @@ FileGrants::Lists FileGrants::snapshot() const {
     return {allowed_.stored, denied_.stored};
 }
 
-void FileGrants::add_file(GrantKind kind, const fs::path& path) {
-    const fs::path normal = normal_path(path);
-    append(kind, {normal.string()}, normal, {Reach::Exact});
+void FileGrants::add_file(GrantKind kind, const fs::path& path, GrantOrigin origin) {
+    const auto forms = matched_forms(path, origin);
+    append(kind, {forms.back()}, forms, {Reach::Exact});
 }
 
 // A folder grant reaches the folder itself as well as what lies below it.
-void FileGrants::add_folder(GrantKind kind, const fs::path& folder, bool recursive) {
-    const fs::path normal = normal_path(folder);
+void FileGrants::add_folder(GrantKind kind, const fs::path& folder, bool recursive, GrantOrigin origin) {
+    const auto forms = matched_forms(folder, origin);
+    const fs::path kept(forms.back());
     const Reach inside = recursive ? Reach::Tree : Reach::Entries;
-    append(kind, {normal.string(), (normal / (recursive ? "**" : "*")).string()}, normal, {Reach::Exact, inside},
-           inside);
+    append(kind, {kept.string(), (kept / (recursive ? "**" : "*")).string()}, forms, {Reach::Exact, inside}, inside);
 }
 
-void FileGrants::append(GrantKind kind, const std::vector<std::string>& stored, const fs::path& path,
+void FileGrants::append(GrantKind kind, const std::vector<std::string>& stored, const std::vector<std::string>& forms,
                         std::initializer_list<Reach> reaches, std::optional<Reach> inside) {
-    const auto forms = PathRules::forms_of(path);
     {
         auto& lock = kind == GrantKind::Allowed ? allowed_lock_ : denied_lock_;
         auto& grants = kind == GrantKind::Allowed ? allowed_ : denied_;

@@ -18,18 +18,23 @@ namespace vardeko {
 
 enum class GrantKind { Allowed, Denied };
 
+// Where a grant comes from. One the user makes now (a dialog, a drop) reaches what its path leads
+// to at this moment, and is stored as that place. One stored by an earlier run is taken as stored:
+// its path is never resolved anew, so a link put in its place since then leads nowhere.
+enum class GrantOrigin { Chosen, Stored };
+
 class FileGrants {
 public:
     using Listener = std::function<void(GrantKind kind, const std::string& path)>;
 
-    void allow_file(const std::filesystem::path& path);
+    void allow_file(const std::filesystem::path& path, GrantOrigin origin = GrantOrigin::Chosen);
     // Grants the folder itself and everything below it (recursive) or its direct entries.
-    void allow_folder(const std::filesystem::path& folder, bool recursive);
-    void deny_file(const std::filesystem::path& path);
+    void allow_folder(const std::filesystem::path& folder, bool recursive, GrantOrigin origin = GrantOrigin::Chosen);
+    void deny_file(const std::filesystem::path& path, GrantOrigin origin = GrantOrigin::Chosen);
     // Lets the page write exactly this file, in this run only: the grant is not among the stored
     // ones, and no listener hears of it. The save dialog gives it for the path the user chose.
     void allow_writing(const std::filesystem::path& path);
-    void deny_folder(const std::filesystem::path& folder, bool recursive);
+    void deny_folder(const std::filesystem::path& folder, bool recursive, GrantOrigin origin = GrantOrigin::Chosen);
 
     // Keeps the file out of every change a file request can make (writing, creating, moving,
     // replacing): the file itself and each folder that holds it, since a folder moved aside could
@@ -50,7 +55,8 @@ public:
     bool lets_move(const std::string& path) const;
 
     // The stored form of the grants, in the order they were made, each text once: a file is its
-    // path; a folder is its path and, beside it, its path with "**" (recursive) or "*" appended.
+    // path; a folder is its path and, beside it, its path with "**" (recursive) or "*" appended. A
+    // chosen grant's path is where it led when it was made, links resolved.
     std::vector<std::string> allowed() const;
     std::vector<std::string> denied() const;
 
@@ -68,10 +74,11 @@ private:
         PathRules rules;
     };
     void protect(const std::filesystem::path& path, bool with_contents);
-    void add_file(GrantKind kind, const std::filesystem::path& path);
-    void add_folder(GrantKind kind, const std::filesystem::path& folder, bool recursive);
-    // `inside` is how far an allowed folder grant reaches below its folder.
-    void append(GrantKind kind, const std::vector<std::string>& stored, const std::filesystem::path& path,
+    void add_file(GrantKind kind, const std::filesystem::path& path, GrantOrigin origin);
+    void add_folder(GrantKind kind, const std::filesystem::path& folder, bool recursive, GrantOrigin origin);
+    // `forms` are those the grant is matched in; `inside` is how far an allowed folder grant reaches
+    // below its folder.
+    void append(GrantKind kind, const std::vector<std::string>& stored, const std::vector<std::string>& forms,
                 std::initializer_list<Reach> reaches, std::optional<Reach> inside = std::nullopt);
 
     mutable std::mutex allowed_lock_;

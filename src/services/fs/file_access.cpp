@@ -40,6 +40,8 @@ bool FileAccess::allows(const std::string& checked, const std::vector<const Requ
     // page changes, the user chose.
     if (use == FileUse::Write) return grants_.lets_write(checked);
     if (use == FileUse::Move) return grants_.lets_move(checked);
+    // A file moved onto the save path would be written over by the export that follows.
+    if (use == FileUse::MoveInto) return grants_.lets_move(checked) && !grants_.lets_write(checked);
     if (grants_.allows(checked)) return true;
     for (const FileScope* scope : scopes)
         if (scope->allows(checked)) return true;

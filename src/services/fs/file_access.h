@@ -13,12 +13,13 @@
 
 namespace vardeko {
 
-// What a request does with a path: reads it; moves a file from or to it; writes the file. A read
-// reaches what the user granted (folders and files of the dialogs and drops, this run or an earlier
-// one) and the fixed scopes' entries (the program's language files). A move and a write touch no
-// protected file or folder; a move reaches only what lies inside a folder the user granted, and a
-// write only a file the user chose in this run's save dialog.
-enum class FileUse { Read, Move, Write };
+// What a request does with a path: reads it; moves a file away from it; moves a file onto it; writes
+// the file. A read reaches what the user granted (folders and files of the dialogs and drops, this
+// run or an earlier one) and the fixed scopes' entries (the program's language files). A move and a
+// write touch no protected file or folder; a move reaches only what lies inside a folder the user
+// granted, a write only a file the user chose in this run's save dialog, and no file is moved onto
+// such a file.
+enum class FileUse { Read, Move, MoveInto, Write };
 
 class FileAccess {
 public:

@@ -92,8 +92,7 @@ Json stat_file(const RequestedPath& target) {
 Json rename_file(const RequestedPath& source, const RequestedPath& target) {
     const fs::path& from = source.path;
     const fs::path& to = target.path;
-    // Both paths carry the same check, made for the same request.
-    const MoveOutcome moved = move_file(from, to, source.check);
+    const MoveOutcome moved = move_file(from, to, source.check, target.check);
     if (auto* error = std::get_if<std::error_code>(&moved))
         throw std::runtime_error("failed to rename old path: " + from.string() + " to new path: " + to.string() +
                                  error_suffix(*error));
@@ -161,7 +160,7 @@ FsService::FsService() : Service("fs") {
     });
     on_worker("stat", [this](const Request& request) -> Outcome { return stat_file(requested(request, "path")); });
     on_worker("rename", [this](const Request& request) -> Outcome {
-        return rename_file(requested(request, "oldPath", FileUse::Move), requested(request, "newPath", FileUse::Move));
+        return rename_file(requested(request, "oldPath", FileUse::Move), requested(request, "newPath", FileUse::MoveInto));
     });
     on_worker("write_text_file", [this](const Request& request) { return write_text_file(request); });
     on_worker("read_text_file_lines", [this](const Request& request) -> Outcome {

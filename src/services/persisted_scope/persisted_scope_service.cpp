@@ -19,7 +19,8 @@ constexpr const char* kScopeFileName = ".persisted-scope";
 // Every folder grant is stored as the folder's own path and, beside it, that path with "**"
 // (recursive) or "*" appended. Only such a pair restores a folder grant: an entry that merely ends in
 // "**" or "*" is a file or folder of that name, granted as itself and never as a pattern over its
-// parent.
+// parent. Each is taken as stored: a path that leads elsewhere now than when it was granted reaches
+// nothing, and its folder must be picked again.
 void restore_entries(const std::vector<std::string>& entries, FileGrants& grants, GrantKind kind) {
     const std::unordered_set<std::string> listed(entries.begin(), entries.end());
     const bool allow = kind == GrantKind::Allowed;
@@ -28,9 +29,11 @@ void restore_entries(const std::vector<std::string>& entries, FileGrants& grants
         const std::string last = path.filename().string();
         if ((last == "**" || last == "*") && listed.contains(path.parent_path().string())) {
             const bool recursive = last == "**";
-            allow ? grants.allow_folder(path.parent_path(), recursive) : grants.deny_folder(path.parent_path(), recursive);
+            const fs::path folder = path.parent_path();
+            allow ? grants.allow_folder(folder, recursive, GrantOrigin::Stored)
+                  : grants.deny_folder(folder, recursive, GrantOrigin::Stored);
         } else {
-            allow ? grants.allow_file(path) : grants.deny_file(path);
+            allow ? grants.allow_file(path, GrantOrigin::Stored) : grants.deny_file(path, GrantOrigin::Stored);
         }
     }
 }

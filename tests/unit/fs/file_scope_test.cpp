@@ -216,6 +216,32 @@ TEST_F(FileScopes, AMoveReachesOnlyFoldersThePersonPicked) {
               (processed / "G.csv").string());
 }
 
+// The export writes its chosen path once chosen: a file moved there first would be written over. A
+// taken name's numbered form is no way round.
+TEST_F(FileScopes, NoMoveLandsOnAPathChosenForSaving) {
+    const fs::path source = outside / "in";
+    const fs::path processed = outside / "done";
+    const std::pair<const char*, const char*> files[] = {
+        {"written.csv", "the person's first"}, {"fresh.csv", "the person's second"}, {"taken.csv", "the person's third"}};
+    for (const auto& [name, bytes] : files) write_file(source / name, bytes);
+    write_file(processed / "written.csv", "export");
+    write_file(processed / "taken.csv", "kept");
+    pick_folders(test, {source, processed});
+    for (const char* chosen : {"written.csv", "fresh.csv", "taken (1).csv"}) choose_save_path(test, processed / chosen);
+
+    const std::pair<const char*, const char*> moves[] = {
+        {"written.csv", "written.csv"}, {"fresh.csv", "fresh.csv"}, {"taken.csv", "taken (1).csv"}};
+    for (const auto& [name, refused] : moves)
+        EXPECT_EQ(test.error("fs|rename", {{"oldPath", (source / name).string()}, {"newPath", (processed / name).string()}}),
+                  forbidden(processed / refused))
+            << name;
+    for (const auto& [name, bytes] : files) EXPECT_EQ(read_file(source / name), bytes) << name;
+    EXPECT_EQ(read_file(processed / "written.csv"), "export");
+    EXPECT_EQ(read_file(processed / "taken.csv"), "kept");
+    EXPECT_FALSE(fs::exists(processed / "fresh.csv"));
+    EXPECT_FALSE(fs::exists(processed / "taken (1).csv"));
+}
+
 TEST_F(FileScopes, TheScopeFileIsDenied) {
     const auto scope_file = *test.folders().app_data / ".persisted-scope";
     write_file(scope_file, "");

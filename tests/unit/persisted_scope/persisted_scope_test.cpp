@@ -61,6 +61,40 @@ TEST(PersistedScope, AGrantedFolderStaysReachableAfterARestart) {
     EXPECT_EQ(second.error("fs|exists", {{"path", outside.path().string()}}), forbidden(outside.path()));
 }
 
+// A grant reaches where its path led when the person picked it. A link changed before the next start,
+// or an entry naming a link, reaches nothing: the folder must be picked again.
+TEST(PersistedScope, ARestoredGrantIsNeverWidenedThroughALinkResolvedAnew) {
+    TempDir outside;
+    write_file(outside / "real" / "a.xml", "a");
+    write_file(outside / "keys" / "id_ed25519", "private key");
+    fs::create_symlink(outside / "real", outside / "picked");
+    fs::create_symlink(outside / "real", outside / "steady");
+    std::string saved;
+    {
+        TestHost first(register_file_services);
+        first.host().file_grants().allow_folder(outside / "picked", true);
+        first.host().file_grants().allow_folder(outside / "steady", true);
+        saved = read_file(scope_file_of(first.folders()));
+    }
+    fs::remove(outside / "picked");
+    fs::create_symlink(outside / "keys", outside / "picked");
+    fs::create_symlink(outside / "keys", outside / "named");
+    auto scope = *decode_scope(saved);
+    for (const char* entry : {"named", "named/**"}) scope.allowed.push_back((outside / entry).string());
+    write_file(outside / "in" / "authorized_keys", "sender's key");
+    TestHost second = host_with_scope_file(encode_scope(scope));
+    pick_folders(second, {outside / "in"});
+
+    EXPECT_EQ(second.ok("fs|read_text_file", {{"path", (outside / "steady" / "a.xml").string()}}), "a");
+    for (const auto& refused : {outside / "picked" / "id_ed25519", outside / "named" / "id_ed25519",
+                                outside / "keys" / "id_ed25519", outside / "picked"})
+        EXPECT_EQ(second.error("fs|exists", {{"path", refused.string()}}), forbidden(refused)) << refused;
+    const auto into = outside / "picked" / "authorized_keys";
+    EXPECT_EQ(second.error("fs|rename", {{"oldPath", (outside / "in" / "authorized_keys").string()}, {"newPath", into.string()}}),
+              forbidden(into));
+    EXPECT_FALSE(fs::exists(outside / "keys" / "authorized_keys"));
+}
+
 TEST(PersistedScope, AFolderStoredTwiceRestoresOneGrantAndIsRewrittenOnce) {
     TempDir outside;
     const std::string folder = (outside / "Reports").string();

@@ -14,6 +14,7 @@ import { DomainNameControl } from "./domain-name-control";
 import { canSave, modeOf, resetState, usedElsewhere, type EditState, type FolderKind } from "./edit-state";
 import { FolderRow } from "./folder-row";
 import { LanguageSelect } from "./language-select";
+import { refusedFolder } from "./refused-folder";
 
 const BUTTON = "border-2 p-1 rounded disabled:opacity-50";
 
@@ -42,6 +43,10 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
   const mode = createMemo(() => modeOf(domains(), state()));
   const saveEnabled = () => mode() !== "viewing" && canSave(domains(), state());
 
+  const [picks, setPicks] = createSignal(0);
+  const sourceRefused = refusedFolder(createMemo(() => state().editedConfig.pathSource), picks);
+  const processedRefused = refusedFolder(createMemo(() => state().editedConfig.pathProcessed), picks);
+
   const change = (changes: Partial<EditState>) => setState({ ...state(), ...changes });
   const edit = (changes: Partial<EditState["editedConfig"]>) => change({ editedConfig: { ...state().editedConfig, ...changes } });
   const resetEdit = () => setState(resetState(domains(), state()));
@@ -56,6 +61,7 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
   const selectFolder = async (kind: FolderKind) => {
     const folder = await WindowUtil.openDirectoryDialog();
     if (folder === null) return;
+    setPicks(picks() + 1);
     if (usedElsewhere(domains(), state().currentDomain, folder)) {
       WindowUtil.showMessageDialog(t("This folder is already used.")).catch(() => undefined);
       return;
@@ -128,12 +134,14 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
           id="source_directory"
           label="Folder (reports placed)"
           path={state().editedConfig.pathSource}
+          refused={sourceRefused()}
           onSelect={() => void selectFolder("source")}
         />
         <FolderRow
           id="destination_directory"
           label="Folder (for finished reports)"
           path={state().editedConfig.pathProcessed}
+          refused={processedRefused()}
           onSelect={() => void selectFolder("processed")}
         />
         <div id="mail_servers_ip_addresses" class="flex flex-col items-stretch gap-y-1">

@@ -69,6 +69,25 @@ async function tryStatFile(path: string): Promise<ValueResult<FileStat>> {
   }
 }
 
+// How the host refuses a path outside what the user granted: never picked, or its grant lost.
+const FORBIDDEN_PATH = "forbidden path: ";
+
+/** Whether a failure is the host's refusal of a path the program may not use. */
+function isForbiddenPath(failure: string): boolean {
+  return failure.startsWith(FORBIDDEN_PATH);
+}
+
+/** Whether the host refuses the folder until the user picks it again; a folder not set is not refused. */
+async function isRefusedFolder(folder: string): Promise<boolean> {
+  if (folder === "") return false;
+  try {
+    await HostFs.exists(folder);
+    return false;
+  } catch (error) {
+    return isForbiddenPath(Util.errorInfo(error));
+  }
+}
+
 /** Success carries the path the file now has: `to`, or a free name beside it when `to` is taken. */
 async function moveFile(from: string, to: string): Promise<ValueResult<string>> {
   try {
@@ -108,6 +127,8 @@ export const FileUtil = {
   tryLoadZippedTextFiles,
   tryStatFile,
   moveFile,
+  isForbiddenPath,
+  isRefusedFolder,
   trySaveTextFile,
   enumerateResources,
   tryLoadTextResource,

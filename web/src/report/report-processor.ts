@@ -33,6 +33,8 @@ export interface ProcessError {
   path: string;
   stage: ProcessStage;
   message: string;
+  /** Present when the host refused a path as one the program may not use. */
+  forbidden?: true;
 }
 
 type LoadResult = ArchiveResult;
@@ -218,7 +220,8 @@ export class ReportProcessor {
     if (moved.value === undefined) {
       const failure = `${path} to ${target} : ${moved.error}`;
       await EscapedLog.w(`[doExecOne] Error in moving ${failure}`);
-      this._errors.push({ path, stage: "moving", message: `(error in moving) ${failure}` });
+      const refused = FileUtil.isForbiddenPath(moved.error ?? "") ? { forbidden: true as const } : {};
+      this._errors.push({ path, stage: "moving", message: `(error in moving) ${failure}`, ...refused });
       return;
     }
     // A name already taken there leaves the archived file as it was, and the log tells where this one

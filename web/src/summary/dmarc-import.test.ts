@@ -130,6 +130,26 @@ describe("the summary page's import run", () => {
     expect(files(last.pathSource)).toHaveLength(2);
   });
 
+  it("names a folder never picked, source or processed, so the user can pick it again; the reports stay where they are", async () => {
+    const unpicked = mkdtempSync(join(host.home, "unpicked-"));
+    const unpickedSource = { ...domainFolders(0), pathSource: join(unpicked, "in") };
+    mkdirSync(unpickedSource.pathSource);
+    writeFileSync(join(unpickedSource.pathSource, "lone.xml"), reportXml({ org: "org.example", reportId: "unpicked-source" }));
+    const unpickedProcessed = { ...domainFolders(2), pathProcessed: join(unpicked, "done") };
+    mkdirSync(unpickedProcessed.pathProcessed);
+    const config = { "in.example": unpickedSource, "done.example": unpickedProcessed };
+
+    const failures = await new DmarcImport(() => undefined).processDmarc(config);
+
+    expect(failures).toEqual([
+      { domain: "in.example", reason: `forbidden path: ${unpickedSource.pathSource}`, refusedFolder: unpickedSource.pathSource },
+      { domain: "done.example", reason: expect.stringContaining("forbidden path: "), refusedFolder: unpickedProcessed.pathProcessed },
+    ]);
+    expect(files(unpickedSource.pathSource)).toEqual(["lone.xml"]);
+    expect(files(unpickedProcessed.pathSource)).toHaveLength(2);
+    expect(files(unpickedProcessed.pathProcessed)).toEqual([]);
+  });
+
   it("runs a second page's import only after the first has ended, so that every report is stored once", async () => {
     const domains = { "a.example": domainFolders(20), "b.example": domainFolders(20) };
     const ids = Array.from({ length: 40 }, (_, n) => `import-${reportNumber - n}`);

@@ -1,23 +1,37 @@
 // The summary page's import run: every monitored domain in turn, one file per step, stoppable between
 // two files when the window closes.
 import type { DomainConfig } from "../foundation/domain-config";
+import { FileUtil } from "../foundation/file-util";
 import { Log } from "../foundation/log";
 import { Util } from "../foundation/util";
 import { exclusiveImportRun, importRunActive } from "../report/import-run-guard";
-import { ReportProcessor, type ProcessState } from "../report/report-processor";
+import { ReportProcessor, type ProcessError, type ProcessState } from "../report/report-processor";
 
 /** Which domain the run works on, and how far it has come with that domain's files. */
 export type ShowProgress = (domain: string, state: ProcessState) => void;
 
-/** A domain whose reports did not all reach the database: its folder, the database or a write failed. */
+/**
+ * A domain whose reports did not all reach the database, or stay to be read again: its folder, the
+ * database or a write failed.
+ */
 export interface ImportFailure {
   domain: string;
   reason: string;
+  /** The domain's folder that the program may not use until the user picks it again. */
+  refusedFolder?: string;
 }
 
 interface DomainRun {
   count: number;
-  failure?: string;
+  failure?: Omit<ImportFailure, "domain">;
+}
+
+// A move the host refused leaves every report of the folder to be read again at each start.
+function runFailure(errors: readonly ProcessError[], processed: string): DomainRun["failure"] {
+  const refusedMove = errors.find((error) => error.stage === "moving" && error.forbidden);
+  if (refusedMove) return { reason: refusedMove.message, refusedFolder: processed };
+  const inserting = errors.find((error) => error.stage === "inserting");
+  return inserting && { reason: inserting.message };
 }
 
 // The poll of `abortImport` while a file is being handled.
@@ -47,7 +61,7 @@ export class DmarcImport {
         try {
           const run = await this.importDomain(domain, pathSource, pathProcessed);
           count += run.count;
-          if (run.failure !== undefined) failures.push({ domain, reason: run.failure });
+          if (run.failure !== undefined) failures.push({ domain, ...run.failure });
         } finally {
           this._processing = false;
         }
@@ -63,8 +77,9 @@ export class DmarcImport {
     while (this._processing) await Util.wait(ABORT_POLL_MS);
   };
 
-  // The number of files handled, and why reports were left out; a failed step ends the domain's run
-  // there, uncounted.
+  // The number of files handled, and why reports were left out or stay behind: a folder the program
+  // may not use comes first, since picking it again is what mends it. A failed step ends the domain's
+  // run there, uncounted.
   private async importDomain(domain: string, source: string, processed: string): Promise<DomainRun> {
     let count = 0;
     const processor = new ReportProcessor();
@@ -83,8 +98,8 @@ export class DmarcImport {
     } catch (failure) {
       const reason = Util.errorInfo(failure);
       await Log.w(`[processDmarc] import of ${domain} failed: ${reason}`);
-      return { count, failure: reason };
+      return { count, failure: FileUtil.isForbiddenPath(reason) ? { reason, refusedFolder: source } : { reason } };
     }
-    return { count, failure: processor.errors.find((error) => error.stage === "inserting")?.message };
+    return { count, failure: runFailure(processor.errors, processed) };
   }
 }

@@ -22,13 +22,19 @@ export function DatabaseFailureNotice(props: { reason: string }) {
   );
 }
 
+// A folder never picked, or whose grant went with the scope file, is mended only by picking it again.
 export function ImportFailureNotices(props: { failures: ImportFailure[] }) {
   const { t } = useContext(I18nContext);
   return (
     <For each={props.failures}>
       {(failure) => (
         <div role="alert" data-domain={failure.domain} class={NOTICE}>
-          {fillIn(t("Reports of <domain> could not be imported: <reason>", "Summary"), { ...failure })}
+          {failure.refusedFolder === undefined
+            ? fillIn(t("Reports of <domain> could not be imported: <reason>", "Summary"), { ...failure })
+            : fillIn(
+                t("The program may not use the folder <folder> of <domain>: pick it again with its Select button on the configuration page.", "Summary"),
+                { domain: failure.domain, folder: failure.refusedFolder },
+              )}
         </div>
       )}
     </For>
