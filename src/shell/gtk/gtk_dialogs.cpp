@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
-#include <string>
-#include <vector>
+
+#include "shell/gtk/recent_choices.h"
 
 namespace vardeko {
 
@@ -12,76 +11,6 @@ namespace {
 
 using ChooserDone = std::function<void(std::vector<std::string>)>;
 using DialogDone = std::function<void(int response)>;
-
-// GTK's file chooser notes every folder or file chosen in it in the desktop's recently used files
-// (recently-used.xbel), a moment after the choice, and cannot be told not to: the one setting for it,
-// gtk-recent-files-enabled, empties the person's whole list when the list is next written. So what a
-// chooser of this program noted there is taken out again as soon as it shows up, when the list did
-// not hold it before the chooser opened and no other program has noted it meanwhile.
-class RecentChoices {
-public:
-    using Listed = std::set<std::string>;
-
-    // What the list holds before a chooser opens.
-    static Listed listed() {
-        Listed uris;
-        GList* items = gtk_recent_manager_get_items(manager());
-        for (GList* item = items; item; item = item->next) {
-            auto* info = static_cast<GtkRecentInfo*>(item->data);
-            uris.insert(gtk_recent_info_get_uri(info));
-            gtk_recent_info_unref(info);
-        }
-        g_list_free(items);
-        return uris;
-    }
-
-    // The chooser, opened when the list held `before`, gave `paths`: the new ones go once they show up.
-    static void take_out(const std::vector<std::string>& paths, const Listed& before) {
-        for (const auto& path : paths) {
-            gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-            if (uri && !before.contains(uri)) awaited().insert(uri);
-            g_free(uri);
-        }
-        take_out_shown(manager());
-    }
-
-private:
-    static GtkRecentManager* manager() {
-        GtkRecentManager* recent = gtk_recent_manager_get_default();
-        static const bool watched = [recent] {
-            g_signal_connect(recent, "changed", G_CALLBACK(take_out_shown), nullptr);
-            return true;
-        }();
-        (void)watched;
-        return recent;
-    }
-    static Listed& awaited() {
-        static Listed uris;
-        return uris;
-    }
-    static bool noted_here_alone(GtkRecentInfo* info) {
-        gsize count = 0;
-        gchar** names = gtk_recent_info_get_applications(info, &count);
-        const bool alone = count == 1 && g_strcmp0(names[0], g_get_application_name()) == 0;
-        g_strfreev(names);
-        return alone;
-    }
-    static void take_out_shown(GtkRecentManager* recent) {
-        std::vector<std::string> ours;
-        for (auto it = awaited().begin(); it != awaited().end();) {
-            GtkRecentInfo* info = gtk_recent_manager_lookup_item(recent, it->c_str(), nullptr);
-            if (!info) {
-                ++it;
-                continue;
-            }
-            if (noted_here_alone(info)) ours.push_back(*it);
-            gtk_recent_info_unref(info);
-            it = awaited().erase(it);
-        }
-        // Each removal tells the list's watchers again, this one too, with nothing left awaited.
-        for (const auto& uri : ours) gtk_recent_manager_remove_item(recent, uri.c_str(), nullptr);
-    }
-};
 
 // Shows a file chooser and hands its chosen local paths, none when cancelled, to `done`; the chooser is
 // released after.
