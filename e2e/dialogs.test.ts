@@ -1,12 +1,13 @@
 // The native folder and save dialogs, driven from the keyboard, and the file access they grant.
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { pathToFileURL } from "node:url";
 
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { focusWindowNamed, typeKeys } from "./desktop";
-import { programPerSuite } from "./harness";
+import { homePerTest, programPerSuite } from "./harness";
 import { request, writeText } from "./page";
 import { chooseFolder, pressUntilClosed, saveAs, typeFolder } from "./save-dialog";
 
@@ -87,5 +88,46 @@ describe("the file dialogs", () => {
     // Only the chosen file, not its folder.
     const other = join(outside, "other.csv");
     expect(await writeText(suite.driver, other, "x")).toEqual(["error", `forbidden path: ${other}`]);
+  });
+});
+
+describe("the file dialogs and the desktop's recent files", () => {
+  const run = homePerTest();
+
+  // As another program notes a file it opened there.
+  function noteRecentFile(listFile: string, file: string): void {
+    const now = new Date().toISOString().replace(/\.\d+Z$/, "Z");
+    const app = `<bookmark:application name="editor" exec="&apos;editor %u&apos;" modified="${now}" count="1"/>`;
+    writeFileSync(
+      listFile,
+      `<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks" xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info">
+  <bookmark href="${pathToFileURL(file).href}" added="${now}" modified="${now}" visited="${now}">
+    <info><metadata owner="http://freedesktop.org"><mime:mime-type type="text/plain"/><bookmark:applications>${app}</bookmark:applications></metadata></info>
+  </bookmark>
+</xbel>
+`,
+    );
+  }
+
+  it("keep neither a picked folder nor a chosen save path there, and leave what other programs noted", async () => {
+    const listFile = join(run.home.env.XDG_DATA_HOME!, "recently-used.xbel");
+    const picked = join(run.home.path, "reports");
+    const othersFile = join(run.home.path, "notes.txt");
+    mkdirSync(picked);
+    mkdirSync(dirname(listFile), { recursive: true });
+    writeFileSync(othersFile, "notes");
+    noteRecentFile(listFile, othersFile);
+    const { driver } = await run.start();
+    const folder = request(driver, ...pickFolder);
+    await chooseFolder(picked);
+    expect(await folder).toEqual([picked]);
+    const savePath = request(driver, ...pickSavePath);
+    await saveAs(join(picked, "report"));
+    expect(await savePath).toEqual([join(picked, "report.csv")]);
+    // The list is written a moment after each change, at the latest when the program ends.
+    await run.stop();
+    const hrefs = [...readFileSync(listFile, "utf8").matchAll(/<bookmark href="([^"]*)"/g)].map((found) => found[1]);
+    expect(hrefs).toEqual([pathToFileURL(othersFile).href]);
   });
 });

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name that turns into a link between its check and its making is judged again, this often at most.
-constexpr int kMaxAttempts = 40;
-
 // The path found and checked, held; errno tells why not.
 LocatedPath located_checked(const fs::path& path, const PathCheck& check, std::error_code& error) {
     LocatedPath located(path);
@@ -53,44 +50,6 @@ Descriptor open_regular_checked(const fs::path& path, const PathCheck& check, st
     const LocatedPath located = located_checked(path, check, error);
     if (!located.found()) return {};
     return open_regular(located.held(), O_RDONLY, error);
-}
-
-// Where a write of the path lands: the folder that holds what the path leads to, held, with its
-// name there (for a link that leads nowhere, the file it names) and the mode of the file found
-// there. A path that changes between its check and its folder's lookup is judged again.
-struct WritePlace {
-    LocatedEntry entry;
-    std::optional<unsigned> mode;  // nothing for a file not there yet
-};
-
-WritePlace write_place(const fs::path& given, const PathCheck& check) {
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        const LocatedPath located(given);
-        const bool missing = !located.found() && located.error().value() == ENOENT && located.where();
-        if (!missing) {
-            check(given, located.where());
-            if (!located.found()) throw FileError(FileError::Stage::Open, located.error().value());
-            if (auto refused = not_regular(located.held())) throw FileError(FileError::Stage::Open, refused);
-        }
-        // A file no longer named anywhere has no folder to be replaced in.
-        if (!located.where()) throw FileError(FileError::Stage::Open, ENOENT);
-        WritePlace place{LocatedEntry(*located.where()), std::nullopt};
-        if (missing) check(given, place.entry.where());
-        if (!place.entry.found()) throw FileError(FileError::Stage::Open, place.entry.error().value());
-        struct stat there {};
-        if (::fstatat(place.entry.folder().get(), place.entry.name().c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) throw FileError(FileError::Stage::Open, errno);
-            if (missing) return place;
-            continue;
-        }
-        struct stat judged {};
-        if (missing || ::fstat(located.held().get(), &judged) != 0 || there.st_dev != judged.st_dev ||
-            there.st_ino != judged.st_ino)
-            continue;
-        place.mode = there.st_mode & 07777;
-        return place;
-    }
-    throw FileError(FileError::Stage::Open, ELOOP);
 }
 
 bool is_link(int folder, const char* name, unsigned char type) {
@@ -126,12 +85,6 @@ std::variant<FileStatus, std::error_code> file_status(const fs::path& path, cons
     const double modified_ms = static_cast<double>(status.st_mtim.tv_sec) * 1000.0 +
                                static_cast<double>(status.st_mtim.tv_nsec) / 1'000'000.0;
     return FileStatus{static_cast<std::uintmax_t>(status.st_size), modified_ms};
-}
-
-void write_whole_file(const fs::path& path, std::string_view contents, const PathCheck& check) {
-    const WritePlace place = write_place(path, check);
-    // A new file gets the mode a newly made file has; a replaced one keeps its own.
-    replace_in_folder(place.entry.folder(), place.entry.name(), contents, 0666, place.mode);
 }
 
 std::variant<std::vector<FolderEntry>, std::error_code> list_folder(const fs::path& path, const PathCheck& check) {

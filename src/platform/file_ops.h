@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -39,11 +38,6 @@ struct FileStatus {
     double modified_ms;
 };
 std::variant<FileStatus, std::error_code> file_status(const std::filesystem::path& path, const PathCheck& check);
-
-// Creates the file, or replaces it whole, with exactly `contents` (see replace_in_folder): a failure
-// leaves the file there as it was. Through a link, its target is written (and made, for a link that
-// leads nowhere). Only a regular file is replaced, and it keeps its mode. Throws FileError.
-void write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check);
 
 struct FolderEntry {
     std::string name;  // as the system gives it, not necessarily UTF-8

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <random>
 
@@ -18,12 +20,16 @@ namespace {
 // A temporary name is tried this often before the file gives up.
 constexpr int kMaxTemporaryNames = 100;
 
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLetters = 6;
+
+std::string temporary_prefix(const std::string& name) { return "." + name + "."; }
+
 std::string temporary_name(const std::string& name) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    std::string tried = "." + name + ".";
-    for (int i = 0; i < 6; ++i) tried += kLetters[pick(random)];
+    std::string tried = temporary_prefix(name);
+    for (std::size_t i = 0; i < kRandomLetters; ++i) tried += kLetters[pick(random)];
     return tried;
 }
 
@@ -36,15 +42,18 @@ std::error_code link_open_file(const Descriptor& file, const Descriptor& folder,
 
 }  // namespace
 
-UnplacedFile::UnplacedFile(const Descriptor& folder, const std::string& name, unsigned mode, std::error_code& error)
-    : folder_(folder) {
-    file_ = Descriptor(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-    if (file_.valid()) return;
-    if (errno != EOPNOTSUPP && errno != EISDIR) {
-        error = last_os_error();
-        return;
+UnplacedFile::UnplacedFile(const Descriptor& folder, const std::string& name, unsigned mode, std::error_code& error,
+                           Kind kind)
+    : folder_(folder), name_(name) {
+    if (kind == Kind::UnnamedWherePossible) {
+        file_ = Descriptor(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (file_.valid()) return;
+        if (errno != EOPNOTSUPP && errno != EISDIR) {
+            error = last_os_error();
+            return;
+        }
     }
-    make_named(name, mode, error);
+    make_named(mode, error);
 }
 
 UnplacedFile::~UnplacedFile() {
@@ -61,17 +70,16 @@ std::error_code UnplacedFile::place(const std::string& name) {
 }
 
 std::error_code UnplacedFile::replace(const std::string& name) {
-    if (auto error = name_temporarily(name)) return error;
+    if (auto error = name_temporarily()) return error;
     if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), name.c_str()) != 0) return last_os_error();
     placed_ = true;
     return {};
 }
 
-// An unnamed file can only be linked under a free name: it gets a temporary one, which the rename
-// then gives up.
-std::error_code UnplacedFile::name_temporarily(const std::string& name) {
+// An unnamed file can only be linked under a free name, so a rename that replaces needs it named first.
+std::error_code UnplacedFile::name_temporarily() {
     for (int attempt = 0; temporary_.empty() && attempt < kMaxTemporaryNames; ++attempt) {
-        const std::string tried = temporary_name(name);
+        const std::string tried = temporary_name(name_);
         const std::error_code error = link_open_file(file_, folder_, tried);
         if (!error) temporary_ = tried;
         else if (error != std::errc::file_exists) return error;
@@ -79,9 +87,16 @@ std::error_code UnplacedFile::name_temporarily(const std::string& name) {
     return temporary_.empty() ? std::make_error_code(std::errc::file_exists) : std::error_code();
 }
 
-void UnplacedFile::make_named(const std::string& name, unsigned mode, std::error_code& error) {
+bool UnplacedFile::is_temporary_for(const std::string& entry, const std::string& name) {
+    const std::string prefix = temporary_prefix(name);
+    if (entry.size() != prefix.size() + kRandomLetters || !entry.starts_with(prefix)) return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void UnplacedFile::make_named(unsigned mode, std::error_code& error) {
     for (int attempt = 0; attempt < kMaxTemporaryNames; ++attempt) {
-        const std::string tried = temporary_name(name);
+        const std::string tried = temporary_name(name_);
         file_ = Descriptor(
             ::openat(folder_.get(), tried.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file_.valid()) {

@@ -12,26 +12,35 @@ namespace vardeko {
 
 class UnplacedFile {
 public:
+    // Whether the file is first tried without a name, or made under a temporary name at once.
+    enum class Kind { UnnamedWherePossible, Named };
+
     // Made in the held folder with `mode` (less the umask's bits); `name` is the name it is meant
     // for, which a temporary name is made from. On failure file() is invalid and `error` says why.
-    UnplacedFile(const Descriptor& folder, const std::string& name, unsigned mode, std::error_code& error);
+    UnplacedFile(const Descriptor& folder, const std::string& name, unsigned mode, std::error_code& error,
+                 Kind kind = Kind::UnnamedWherePossible);
     ~UnplacedFile();
     UnplacedFile(const UnplacedFile&) = delete;
     UnplacedFile& operator=(const UnplacedFile&) = delete;
 
     const Descriptor& file() const { return file_; }
 
+    // Gives a file without a name its temporary one; a no-op for a file that has one. Some file
+    // systems make unnamed files but refuse to link them (and a system without /proc cannot).
+    std::error_code name_temporarily();
     // Under `name`, never replacing: EEXIST when the name is taken.
     std::error_code place(const std::string& name);
-    // Under `name`, in place of what is there, in one rename.
+    // Under `name`, in place of what is there, in one rename of the temporary name.
     std::error_code replace(const std::string& name);
 
+    // Whether `entry` is a temporary name made for a file meant for `name`.
+    static bool is_temporary_for(const std::string& entry, const std::string& name);
+
 private:
-    void make_named(const std::string& name, unsigned mode, std::error_code& error);
-    // Names the unnamed file with a temporary name; a no-op for a file that has one.
-    std::error_code name_temporarily(const std::string& name);
+    void make_named(unsigned mode, std::error_code& error);
 
     const Descriptor& folder_;
+    std::string name_;
     Descriptor file_;
     std::string temporary_;  // empty for a file without a name
     bool placed_ = false;

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/file_refusal.h"
+#include "platform/located_path.h"
 #include "platform/unplaced_file.h"
 
 namespace vardeko {
@@ -31,16 +31,54 @@ void write_all(int fd, std::string_view contents) {
     }
 }
 
-// A replacement on a file system without unnamed files is first written under the file's name,
-// hidden, with six random letters or digits (see UnplacedFile).
-constexpr std::size_t kRandomPart = 6;
+// Where a write lands: the folder that holds what the path leads to, held, and the name there (for
+// a link that leads nowhere, the file it names). Checked where it lies.
+LocatedEntry write_target(const std::filesystem::path& given, const PathCheck& check) {
+    const LocatedPath located(given);
+    // A file no longer named anywhere has no folder to be replaced in.
+    std::optional<LocatedEntry> target;
+    if (located.where() && (located.found() || located.error().value() == ENOENT)) target.emplace(*located.where());
+    check(given, target ? target->where() : located.where());
+    if (!target) throw_errno(Stage::Open, located.found() ? ENOENT : located.error().value());
+    if (!target->found()) throw_errno(Stage::Open, target->error().value());
+    return std::move(*target);
+}
 
-std::string replacement_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+// The mode of the file that the write replaces, nothing where there is none yet. Only a regular file
+// is replaced, and only where this user may write it: the rename needs no right on the file itself,
+// so the file is first opened for writing, and the system judges that as it judges any write.
+std::optional<unsigned> replaced_mode(const LocatedEntry& target) {
+    const Descriptor there = open_beneath(target.folder(), target.name(), O_PATH);
+    if (!there.valid()) {
+        if (errno == ENOENT) return std::nullopt;
+        throw_errno(Stage::Open, errno);
+    }
+    struct stat status {};
+    if (::fstat(there.get(), &status) != 0) throw_errno(Stage::Open, errno);
+    if (auto refused = not_regular(status.st_mode)) throw FileError(Stage::Open, refused);
+    const Descriptor writable = reopen(there, O_WRONLY | O_NONBLOCK);
+    if (!writable.valid()) throw_errno(Stage::Open, errno);
+    return status.st_mode & 07777;
+}
 
-bool is_replacement_of(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+// What the new file is to hold, and its mode.
+struct NewContents {
+    std::string_view bytes;
+    unsigned mode;                      // of a file made new, less the umask's bits
+    std::optional<unsigned> kept_mode;  // of the file replaced
+};
+
+// Makes the new file beside the target's name and fills it; it is on disk before any name leads to it,
+// so that a crash cannot leave the name with missing contents.
+void make_filled(std::optional<UnplacedFile>& file, const LocatedEntry& target, const NewContents& contents,
+                 UnplacedFile::Kind kind) {
+    std::error_code error;
+    file.emplace(target.folder(), target.name(), contents.mode, error, kind);
+    if (error) throw FileError(Stage::Open, error);
+    write_all(file->file().get(), contents.bytes);
+    if (contents.kept_mode && ::fchmod(file->file().get(), *contents.kept_mode) != 0)
+        throw_errno(Stage::Transfer, errno);
+    if (::fsync(file->file().get()) != 0) throw_errno(Stage::Transfer, errno);
 }
 
 }  // namespace
@@ -86,30 +124,29 @@ std::string read_file(const std::filesystem::path& path) {
     return read_all(file);
 }
 
-void replace_in_folder(const Descriptor& folder, const std::string& name, std::string_view contents,
-                       unsigned mode, std::optional<unsigned> kept_mode) {
-    std::error_code error;
-    UnplacedFile file(folder, name, mode, error);
-    if (error) throw FileError(Stage::Open, error);
-    write_all(file.file().get(), contents);
-    if (kept_mode && ::fchmod(file.file().get(), *kept_mode) != 0) throw_errno(Stage::Transfer, errno);
-    // On disk before it is named, so that a crash cannot leave the name with missing contents.
-    if (::fsync(file.file().get()) != 0) throw_errno(Stage::Transfer, errno);
-    if ((error = file.replace(name))) throw FileError(Stage::Transfer, error);
-    if ((error = sync_folder(folder))) throw FileError(Stage::Transfer, error);
+WrittenFile write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check,
+                             unsigned new_mode) {
+    const LocatedEntry target = write_target(path, check);
+    const NewContents wanted{contents, new_mode, replaced_mode(target)};
+    std::optional<UnplacedFile> file;
+    make_filled(file, target, wanted, UnplacedFile::Kind::UnnamedWherePossible);
+    // A file system may make unnamed files and yet refuse to name them: the bytes then go into a file
+    // made under its temporary name, as where no unnamed file is made.
+    if (file->name_temporarily()) make_filled(file, target, wanted, UnplacedFile::Kind::Named);
+    if (auto error = file->replace(target.name())) throw FileError(Stage::Transfer, error);
+    // The new file stands under its name: the write is done, whether its folder can be flushed or not.
+    return {sync_folder(target.folder())};
 }
 
-void replace_file(const std::filesystem::path& path, std::string_view contents) {
-    const Descriptor folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) throw_errno(Stage::Open, errno);
-    replace_in_folder(folder, path.filename().string(), contents, 0600);
+WrittenFile replace_file(const std::filesystem::path& path, std::string_view contents) {
+    return write_whole_file(path, contents, [](const auto&, const auto&) {}, 0600);
 }
 
 void remove_unfinished_replacements(const std::filesystem::path& path) {
-    const std::string prefix = replacement_prefix(path);
+    const std::string name = path.filename().string();
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
-        if (!is_replacement_of(entry.path().filename().string(), prefix)) continue;
+        if (!UnplacedFile::is_temporary_for(entry.path().filename().string(), name)) continue;
         std::error_code ignored;
         if (entry.is_regular_file(ignored)) std::filesystem::remove(entry.path(), ignored);
     }

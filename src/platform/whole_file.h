@@ -3,12 +3,12 @@
 // contents in place.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "platform/descriptor.h"
+#include "platform/file_ops.h"
 
 namespace vardeko {
 
@@ -41,14 +41,23 @@ std::error_code keep_if_regular(const Descriptor& opened);
 // What is left to read of an open file. Throws FileError, with EFBIG once more than `limit` bytes come.
 std::string read_all(const Descriptor& file, std::size_t limit = std::string::npos);
 
-// Puts `contents` under `name` in the held folder, in place of what is there, whole or not at all: a
-// new file in the folder is written, flushed and only then named. Made with `mode` (less the umask's
-// bits), then given `kept_mode` exactly where that is known. Throws FileError, for the stage Open
-// when the new file cannot be made; the old file and nothing else is left then.
-void replace_in_folder(const Descriptor& folder, const std::string& name, std::string_view contents, unsigned mode,
-                       std::optional<unsigned> kept_mode = std::nullopt);
+// A write that put its new file in place. The folder's names are flushed after; where that fails (a
+// folder the user may write but not read cannot be opened to be flushed), `folder_unflushed` says
+// why: the new file stands under its name, but a crash of the system may yet bring the old one back.
+struct WrittenFile {
+    std::error_code folder_unflushed;
+};
+
+// Creates the file, or replaces it whole, with exactly `contents`: a new file in the same folder is
+// written, flushed and only then renamed over the old one, so a failure leaves the file there as it
+// was and nothing beside it. Through a link, its target is written (and made, for a link that leads
+// nowhere). Only a regular file that the user's own rights let them write is replaced, and it keeps
+// its mode; a new file gets `new_mode`, less the umask's bits. Throws FileError, for the stage Open
+// when the file may not be written or the new one cannot be made.
+WrittenFile write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check,
+                             unsigned new_mode = 0666);
 // The same for one of the program's own files, by its path, made readable for its owner alone.
-void replace_file(const std::filesystem::path& path, std::string_view contents);
+WrittenFile replace_file(const std::filesystem::path& path, std::string_view contents);
 
 // Removes what replacements of `path` left behind when the process ended before their rename. Only
 // for files that no other process replaces at the same time; failures are ignored.

@@ -1,6 +1,7 @@
 // Preloaded into a program, makes every file system look like one of those FUSE and network mounts
-// that rename only plainly: a no-replace rename fails with EINVAL, a hard link with EPERM, and an
-// unnamed file (O_TMPFILE) with EOPNOTSUPP, as their kernels answer. Everything else passes through.
+// that rename only plainly: a no-replace rename fails with EINVAL, a hard link with EPERM (built with
+// no_hard_links.c), and an unnamed file (O_TMPFILE) with EOPNOTSUPP, as their kernels answer.
+// Everything else passes through.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -17,16 +18,6 @@ int renameat2(int from_folder, const char* from, int to_folder, const char* to, 
     if (flags & RENAME_NOREPLACE) return refused(EINVAL);
     int (*real)(int, const char*, int, const char*, unsigned int) = dlsym(RTLD_NEXT, "renameat2");
     return real(from_folder, from, to_folder, to, flags);
-}
-
-int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
-    (void)from_folder, (void)from, (void)to_folder, (void)to, (void)flags;
-    return refused(EPERM);
-}
-
-int link(const char* from, const char* to) {
-    (void)from, (void)to;
-    return refused(EPERM);
 }
 
 int openat(int folder, const char* path, int flags, ...) {

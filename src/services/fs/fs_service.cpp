@@ -209,13 +209,17 @@ Outcome FsService::write_text_file(const Request& request) const {
         resolve_file_path(header_path(request), header_options(request), request, *access_, FileUse::Write);
     const fs::path& path = target.path;
     const Bytes bytes = body_bytes(request);
+    WrittenFile written;
     try {
-        write_whole_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         target.check);
+        const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        written = write_whole_file(path, contents, target.check);
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Open) throw std::runtime_error(open_failure_text(path, error.code()));
         throw std::runtime_error("failed to write bytes to file at path: " + path.string() + error_suffix(error.code()));
     }
+    if (written.folder_unflushed)
+        log_at(LogLevel::Warn, kLogTarget, "{} is written, but its folder could not be flushed: {}", path.string(),
+               os_error_text(written.folder_unflushed));
     return Json(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/os_error.h"
 #include "platform/whole_file.h"
 #include "services/store/store_format.h"
+#include "shell/logging.h"
 
 namespace vardeko {
 
@@ -55,7 +56,9 @@ void write_store_file(const fs::path& path, const Json& entries) {
     refuse_database_file(path);
     try {
         fs::create_directories(path.parent_path());
-        replace_file(path, format_store(entries));
+        if (const auto written = replace_file(path, format_store(entries)); written.folder_unflushed)
+            log_at(LogLevel::Warn, "vardeko::store", "store {} is written, but its folder could not be flushed: {}",
+                   path.string(), os_error_text(written.folder_unflushed));
     } catch (const std::system_error& error) {
         throw StoreError(os_error_text(error.code()));
     }

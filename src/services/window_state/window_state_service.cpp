@@ -184,7 +184,10 @@ void WindowStateService::save() {
     // Replaced whole, so that a full disk or a crash leaves the last state, never a part of one.
     try {
         fs::create_directories(file_->parent_path());
-        replace_file(*file_, format_window_states(states_));
+        if (const auto written = replace_file(*file_, format_window_states(states_)); written.folder_unflushed)
+            log_at(LogLevel::Warn, kLogTarget,
+                   "the window state is written to {}, but its folder could not be flushed: {}", file_->string(),
+                   os_error_text(written.folder_unflushed));
     } catch (const std::system_error& error) {
         log_at(LogLevel::Warn, kLogTarget, "cannot write the window state to {}: {}", file_->string(),
                os_error_text(error.code()));

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "shell/gtk/recent_choices.h"
+
 namespace vardeko {
 
 namespace {
@@ -14,21 +16,27 @@ using DialogDone = std::function<void(int response)>;
 // released after.
 void run_chooser(GtkFileChooserNative* chooser, ChooserDone done) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    struct Run {
+        ChooserDone done;
+        RecentChoices::Listed recent;
+    };
     g_signal_connect_data(
         chooser, "response",
         G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
             std::vector<std::string> paths;
+            const auto* run = static_cast<Run*>(data);
             if (response == GTK_RESPONSE_ACCEPT) {
                 GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
                 for (GSList* name = names; name; name = name->next) paths.emplace_back(static_cast<gchar*>(name->data));
                 g_slist_free_full(names, g_free);
+                RecentChoices::take_out(paths, run->recent);
             }
             // Copied out: releasing the chooser frees the handler's data.
-            ChooserDone finish = *static_cast<ChooserDone*>(data);
+            ChooserDone finish = run->done;
             g_object_unref(native);
             finish(std::move(paths));
         }),
-        new ChooserDone(std::move(done)), [](gpointer data, GClosure*) { delete static_cast<ChooserDone*>(data); },
+        new Run{std::move(done), RecentChoices::listed()}, [](gpointer data, GClosure*) { delete static_cast<Run*>(data); },
         GConnectFlags(0));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <mutex>
+#include <vector>
+
+#include "shell/logging.h"
 #include "unit/fs/fs_test_support.h"
 #include "unit/fs/small_tmpfs.h"
+#include "unit/fs/unprivileged_user.h"
 
 namespace vardeko::testing {
 namespace {
@@ -21,6 +26,25 @@ protected:
         choose_save_path(test, chosen);
         const Outcome outcome = test.call(text_write(chosen, text));
         return std::holds_alternative<Json>(outcome) ? "" : failure_of(outcome);
+    }
+};
+
+// A folder of the unprivileged user's own, outside the test's home, with the file chosen in it.
+class TextWriteAsUser : public TextWrite {
+protected:
+    TempDir own;
+
+    void SetUp() override {
+        folder = own.path();
+        chosen = folder / "G.csv";
+        write_file(chosen, "old");
+        UnprivilegedUser::owns(folder);
+        UnprivilegedUser::owns(chosen);
+        choose_save_path(test, chosen);
+    }
+    Outcome write_as_user(const std::string& text) {
+        const UnprivilegedUser user;
+        return test.call(text_write(chosen, text));
     }
 };
 
@@ -69,6 +93,42 @@ TEST_F(TextWrite, AFailureLeavesTheOldFileByteForByteAndNothingBeside) {
         EXPECT_EQ(read_file(chosen), old);
         EXPECT_EQ(names_in(folder), std::set<std::string>{"G.csv"});
     }
+}
+
+// Replacing a file needs no right on the file itself, only on its folder; the user's own rights on
+// the file decide all the same.
+TEST_F(TextWriteAsUser, LeavesAFileTheUserMayNotWriteAsItWas) {
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(chosen, read_only);
+    EXPECT_EQ(failure_of(write_as_user("new")),
+              "failed to open file at path: " + chosen.string() + " with error: Permission denied (os error 13)");
+    EXPECT_EQ(read_file(chosen), "old");
+    EXPECT_EQ(fs::status(chosen).permissions(), read_only);
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"G.csv"});
+}
+
+// A folder that may be written but not listed cannot be opened to be flushed; the new file stands
+// under its name all the same, so the save is done, and the log says what is left undone.
+TEST_F(TextWriteAsUser, ASaveIntoAFolderTheUserMayNotListIsDone) {
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    std::mutex lock;
+    std::vector<LogRecord> warnings;
+    install_log_sink([&](const LogRecord& record) {
+        std::lock_guard guard(lock);
+        if (record.level == LogLevel::Warn) warnings.push_back(record);
+    });
+    const Outcome outcome = write_as_user("new");
+    install_log_sink(nullptr);
+    fs::permissions(folder, fs::perms::owner_all);
+
+    EXPECT_TRUE(std::holds_alternative<Json>(outcome)) << failure_of(outcome);
+    EXPECT_EQ(read_file(chosen), "new");
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"G.csv"});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].target, "vardeko::fs");
+    EXPECT_EQ(warnings[0].message,
+              chosen.string() + " is written, but its folder could not be flushed: Permission denied (os error 13)");
 }
 
 }  // namespace
