@@ -3,6 +3,8 @@
 // itself. Each refused navigation is logged once, by its scheme and host only, and a download that
 // the person did not start opens no dialog.
 import { readdirSync, readFileSync } from "node:fs";
+import { createServer, type Socket } from "node:net";
+import type { AddressInfo } from "node:net";
 import { join } from "node:path";
 
 import { By, type WebDriver } from "selenium-webdriver";
@@ -21,6 +23,17 @@ const logOf = (home: TempHome) => readFileSync(join(home.dataFolder, "logs", "va
 // The addresses of the navigations refused so far, as the log names them.
 function refusals(home: TempHome): string[] {
   return [...logOf(home).matchAll(/\[WARN\]\[vardeko::navigation\] navigation away from the page refused: (.*)$/gm)].map((m) => m[1]);
+}
+
+const saveDialogs = async () => (await runTool("xdotool", ["search", "--onlyvisible", "--name", "^Save As$"])).out.trim();
+
+/** Checks for 3 seconds that no save dialog shows. */
+async function expectNoSaveDialog(): Promise<void> {
+  const deadline = Date.now() + 3000;
+  while (Date.now() < deadline) {
+    expect(await saveDialogs()).toBe("");
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 const refusedDownloads = (home: TempHome) =>
@@ -224,14 +237,58 @@ describe("no address leaves the page for the desktop", () => {
       setTimeout(() => link("later.txt").click(), 200);
     `);
     expect(await eventually(async () => refusedDownloads(run.home).length === 2)).toBe(true);
-    const dialogs = async () => (await runTool("xdotool", ["search", "--onlyvisible", "--name", "^Save As$"])).out.trim();
-    const deadline = Date.now() + 3000;
-    while (Date.now() < deadline) {
-      expect(await dialogs()).toBe("");
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await expectNoSaveDialog();
     expect(refusedDownloads(run.home)).toHaveLength(2);
     expect(readdirSync(run.home.path, { recursive: true, encoding: "utf8" }).filter((name) => name.endsWith(".txt"))).toEqual([]);
     expect(await driver.getCurrentUrl()).toBe("app://localhost/");
+  });
+
+  // The web view's own menu of a link or an image once offered to download it, and WebKit fetched the
+  // address at once, before the save dialog was even answered.
+  it("offers no entry in the menu of a link or an image that loads its address", async () => {
+    const reached: string[] = [];
+    const sockets: Socket[] = [];
+    const server = createServer((socket) => {
+      sockets.push(socket);
+      reached.push("a connection");
+      socket.on("error", () => undefined).end("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    });
+    await new Promise<void>((listening) => server.listen(0, "127.0.0.1", listening));
+    try {
+      const { port } = server.address() as AddressInfo;
+      const { driver, browser } = await start();
+      const window = await programWindow();
+      for (const tag of ["a", "img"]) {
+        await driver.executeScript(`
+          document.getElementById("e2e-menu")?.remove();
+          const element = document.createElement(arguments[0]);
+          const address = "http://127.0.0.1:" + arguments[1] + "/${SECRET}";
+          if (element.tagName === "A") { element.href = address; element.textContent = "report"; }
+          else element.src = address;
+          element.id = "e2e-menu";
+          Object.assign(element.style, {
+            position: "fixed", left: "0", top: "0", width: "200px", height: "100px", display: "block",
+            zIndex: "2147483647", background: "white", fontSize: "80px",
+          });
+          document.body.append(element);
+        `, tag, port);
+        // Every entry of the menu in turn, each from the menu opened anew.
+        for (let entry = 1; entry <= 6; entry++) {
+          await runTool("xdotool", ["mousemove", "--window", String(window), "20", "50", "click", "3"]);
+          await new Promise((r) => setTimeout(r, 300));
+          await typeKeys(...Array<string>(entry).fill("Down"), "Return");
+          await new Promise((r) => setTimeout(r, 300));
+          await typeKeys("Escape");
+          expect([tag, entry, reached, await saveDialogs()]).toEqual([tag, entry, [], ""]);
+        }
+      }
+      await expectNoSaveDialog();
+      expect(reached).toEqual([]);
+      expect(browser.opened()).toEqual([]);
+      expect(await driver.getCurrentUrl()).toBe("app://localhost/");
+    } finally {
+      for (const socket of sockets) socket.destroy();
+      await new Promise((closed) => server.close(closed));
+    }
   });
 });

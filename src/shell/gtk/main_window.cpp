@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/graphics_device.h"
+#include "shell/gtk/context_menu_policy.h"
 #include "shell/gtk/drop_grants.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/navigation_policy.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     g_object_unref(settings);
     channel_ = attach_request_channel(shell.host(), config.label, view_);
     attach_navigation_policy(view_);
+    attach_context_menu_policy(view_);
     attach_drop_grants(view_, shell.host().file_grants());
     close_deadline_ = std::make_unique<CloseDeadline>(view_, [this](const std::string& missed) {
         log_at(LogLevel::Warn, kLogTarget, "the page {}: closing window {}", missed, label());
