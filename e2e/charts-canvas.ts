@@ -3,6 +3,8 @@
 import type { WebDriver } from "selenium-webdriver";
 import { expect } from "vitest";
 
+import { clickInWindow, pointerToCorner, windowsOfClass } from "./desktop";
+
 /** The series colours, as the charts are given them. */
 export const SERIES = {
   OTHERS: "#f080f0",
@@ -111,18 +113,19 @@ export function toolboxIconPixels(driver: WebDriver, index: number): Promise<num
 }
 
 /**
- * Clicks the save-as-image icon of chart `index`. The events go to the chart's own element, where
- * the chart listens for them, at the icon's place.
+ * Clicks the save-as-image icon of chart `index` as the person does, with the mouse at the icon's
+ * place; the pointer then leaves the chart again, which otherwise shows its tooltip and the points
+ * under it.
  */
 export async function clickSaveAsImage(driver: WebDriver, index: number): Promise<void> {
-  await driver.executeScript(`
+  const { right, top } = await driver.executeScript<{ right: number; top: number }>(`
     const surface = document.querySelectorAll(arguments[0])[arguments[1]].querySelector("canvas").parentElement;
-    const { right, top } = surface.getBoundingClientRect();
-    const at = { clientX: right - 12, clientY: top + 12, bubbles: true, view: window };
-    for (const type of ["mousemove", "mousedown", "mouseup", "click"]) surface.dispatchEvent(new MouseEvent(type, at));
-    // The pointer leaves again: a hovered chart shows its tooltip and the points under the pointer.
-    surface.dispatchEvent(new MouseEvent("mouseout", { ...at, relatedTarget: document.body }));
+    surface.scrollIntoView({ block: "nearest" });
+    return surface.getBoundingClientRect().toJSON();
   `, CHART_BOXES, index);
+  const [window] = await windowsOfClass("Vardeko");
+  await clickInWindow(window, Math.round(right - 12), Math.round(top + 12));
+  await pointerToCorner();
 }
 
 /** Waits until `probe` gives what is expected: charts animate into place. */

@@ -84,7 +84,8 @@ describe("the summary charts", () => {
     for (const index of [0, 1, 2]) expect(await toolboxIconPixels(program.driver, index)).toBeGreaterThan(20);
   });
 
-  // The button hands the web view a download of the image; the host now refuses it, so nothing is saved.
+  // The person's click on the button hands the web view a download of the image, which goes where the
+  // person chooses.
   it("saves a chart as a PNG image where the save dialog says, adding the extension to a bare name", async () => {
     const saved = join(home.path, "chart.png");
     await clickSaveAsImage(program.driver, 0);

@@ -1,5 +1,6 @@
 // The page reaches no address outside its own origin: a script in it that tries every way a page has
 // of reaching a server on this machine gets nothing through.
+import { join } from "node:path";
 import { createServer, type Server, type Socket } from "node:net";
 import type { AddressInfo } from "node:net";
 
@@ -7,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { homePerTest, programPerSuite, startProgram } from "./harness";
 import { pageScript, request } from "./page";
-import { canTrace, traceSocketCalls } from "./socket-trace";
+import { canTrace, lookups, traceCommand, traceSocketCalls } from "./socket-trace";
 
 describe("the page's loads and connections", () => {
   const suite = programPerSuite();
@@ -102,10 +103,33 @@ describe("the web view's own connections", () => {
     await new Promise((r) => setTimeout(r, 3000));
     await run.stop();
 
-    // A name lookup goes to a name server (an inet address) or to the name service cache's socket.
-    const outward = trace
-      .networkProcessCalls()
-      .filter((call) => /^(socket|connect|sendto|sendmsg|sendmmsg)\(/.test(call) && /AF_INET6?\b|nscd/.test(call));
-    expect(outward).toEqual([]);
+    expect(lookups(trace.networkProcessCalls())).toEqual([]);
+  });
+
+  // Each way out, taken for real by a small script under the same trace: a name server's port, the
+  // resolver's varlink socket, and a bus message for the resolver; the bus's own greeting is none.
+  it.runIf(canTrace)("sees a lookup by each way it may leave the process", () => {
+    const bus = join(run.home.path, "bus");
+    const script = `
+      const net = require("node:net");
+      const dgram = require("node:dgram");
+      const server = net.createServer((socket) => socket.resume()).listen(${JSON.stringify(bus)}, async () => {
+        const udp = dgram.createSocket("udp4");
+        await new Promise((sent) => udp.send("example.com", 53, "127.0.0.1", sent));
+        udp.close();
+        await new Promise((ended) => net.connect("/run/systemd/resolve/io.systemd.Resolve").on("error", ended));
+        for (const message of ["org.freedesktop.DBus Hello", "org.freedesktop.resolve1.Manager ResolveHostname"]) {
+          await new Promise((sent) => net.connect(${JSON.stringify(bus)}, function () { this.end(message, sent); }));
+        }
+        server.close();
+      });
+    `;
+    const seen = lookups(traceCommand([process.execPath, "-e", script], join(run.home.path, "calls")));
+    expect([/AF_INET/, /io\.systemd\.Resolve"/, /ResolveHostname/].map((route) => seen.some((call) => route.test(call)))).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    expect(seen.filter((call) => call.includes("Hello"))).toEqual([]);
   });
 });

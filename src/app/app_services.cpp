@@ -5,7 +5,6 @@
 #include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
 #include "services/log/log_service.h"
-#include "services/opener/opener_service.h"
 #include "services/persisted_scope/persisted_scope_service.h"
 #include "services/shell_services.h"
 #include "services/single_instance/single_instance_service.h"
@@ -24,7 +23,6 @@ void register_app_services(AppBuilder& builder, MigrationList migrations) {
     builder.service<SqlService>(MigrationRegistry{{kReportDatabaseUrl, std::move(migrations)}},
                                 SchemaAdditions{{kReportDatabaseUrl, report_database_additions()}});
     builder.service<FsService>();
-    builder.service<OpenerService>();
     builder.service<PersistedScopeService>();
     add_shell_services(builder);
 }

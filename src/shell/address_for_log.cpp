@@ -21,9 +21,8 @@ bool is_plain_host(const std::string& host) {
 std::string address_for_log(const std::string& url) {
     const char* scheme = g_uri_peek_scheme(url.c_str());
     if (scheme == nullptr) return "(no scheme)";
-    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    g_autoptr(GUri) uri = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
     const std::string host = uri != nullptr && g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "";
-    if (uri != nullptr) g_uri_unref(uri);
     return std::string(scheme) + (is_plain_host(host) ? "://" + host : ":");
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // What every service sees of the running shell.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,16 +17,6 @@
 #include "shell/worker_pool.h"
 
 namespace vardeko {
-
-// A script that every page runs at document start in a script world of its own: the page's scripts
-// reach neither its variables nor its message handler, so what it posts there comes from it alone.
-struct IsolatedPageScript {
-    std::string world;
-    std::string source;
-    std::string handler;
-    // Each text the script posts to its handler, on the main thread.
-    std::function<void(const std::string& message)> receive;
-};
 
 class Host {
 public:
@@ -59,8 +48,6 @@ public:
     // Scripts every page runs at document start, before its own; added by services during set-up.
     void add_page_script(std::string source) { page_scripts_.push_back(std::move(source)); }
     const std::vector<std::string>& page_scripts() const { return page_scripts_; }
-    void add_isolated_page_script(IsolatedPageScript script) { isolated_page_scripts_.push_back(std::move(script)); }
-    const std::vector<IsolatedPageScript>& isolated_page_scripts() const { return isolated_page_scripts_; }
 
     // Tells every service that was set up.
     void notify_window_created(const std::string& label);
@@ -89,7 +76,6 @@ private:
     std::vector<std::unique_ptr<Service>> services_;
     std::size_t services_set_up_ = 0;
     std::vector<std::string> page_scripts_;
-    std::vector<IsolatedPageScript> isolated_page_scripts_;
     std::unique_ptr<WorkerPool> workers_;
 };
 

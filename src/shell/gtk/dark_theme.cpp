@@ -11,15 +11,13 @@ constexpr const char* kBuiltInTheme = "Adwaita";
 
 // A theme that has no dark variant stays light when asked for one; its window's text tells.
 bool windows_have_dark_text() {
-    GtkWidgetPath* path = gtk_widget_path_new();
+    g_autoptr(GtkWidgetPath) path = gtk_widget_path_new();
     gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
     gtk_widget_path_iter_set_object_name(path, -1, "window");
-    GtkStyleContext* style = gtk_style_context_new();
+    g_autoptr(GtkStyleContext) style = gtk_style_context_new();
     gtk_style_context_set_path(style, path);
-    gtk_widget_path_unref(path);
     GdkRGBA text;
     gtk_style_context_get_color(style, GTK_STATE_FLAG_NORMAL, &text);
-    g_object_unref(style);
     return 0.2126 * text.red + 0.7152 * text.green + 0.0722 * text.blue < 0.5;
 }
 

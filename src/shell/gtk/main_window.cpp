@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "platform/graphics_device.h"
+#include "shell/gtk/context_menu_policy.h"
 #include "shell/gtk/drop_grants.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/isolated_page_scripts.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/offline_web_view.h"
 #include "shell/gtk/request_channel.h"
@@ -94,7 +94,6 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     content_ = webkit_user_content_manager_new();
     add_document_start_script(content_, page_bootstrap_script({config.label, config.label, "/", ":"}));
     for (const auto& source : shell.host().page_scripts()) add_document_start_script(content_, source);
-    add_isolated_page_scripts(content_, shell.host());
     WebKitSettings* settings = software_rendering::view_settings();
     turn_off_link_hints(settings);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
@@ -103,6 +102,7 @@ MainWindow::MainWindow(GtkShell& shell, const WindowConfig& config, WebKitWebCon
     g_object_unref(settings);
     channel_ = attach_request_channel(shell.host(), config.label, view_);
     attach_navigation_policy(view_);
+    attach_context_menu_policy(view_);
     attach_drop_grants(view_, shell.host().file_grants());
     close_deadline_ = std::make_unique<CloseDeadline>(view_, [this](const std::string& missed) {
         log_at(LogLevel::Warn, kLogTarget, "the page {}: closing window {}", missed, label());

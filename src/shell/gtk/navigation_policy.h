@@ -1,8 +1,8 @@
 #pragma once
-// Keeps a web view on the page origin: navigation anywhere else (a dropped file, a link, a script)
-// is refused and opens nothing. A link that the person clicked goes to the desktop's handler by the
-// opener service's isolated script, which cancels its navigation first; a navigation that reaches
-// this policy may have been started by the page's scripts, whatever its kind says.
+// Keeps a web view on the page origin: navigation anywhere else (a dropped file, a link the person
+// clicks, a script) is refused and opens nothing, whatever its target or scheme. The one thing that
+// leaves is a picture the page itself made (a chart saved as an image), and only when the person's
+// own click asked for it.
 
 #include <webkit2/webkit2.h>
 

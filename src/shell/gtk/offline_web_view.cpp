@@ -20,13 +20,12 @@ bool is_link_hint(const char* identifier) {
 }  // namespace
 
 void turn_off_link_hints(WebKitSettings* settings) {
-    WebKitFeatureList* features = webkit_settings_get_all_features();
+    g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
         if (is_link_hint(webkit_feature_get_identifier(feature)))
             webkit_settings_set_feature_enabled(settings, feature, FALSE);
     }
-    webkit_feature_list_unref(features);
 }
 
 }  // namespace vardeko

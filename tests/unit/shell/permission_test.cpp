@@ -38,7 +38,7 @@ TEST(PermissionSet, RefusesWhatIsNotGrantedAndForeignCallers) {
         {"dialog|confirm", kMain},
         {"fs|write_file", kMain},
         {"fs|mkdir", kMain},
-        // Only the person's click on a link opens an address, never a request of the page.
+        // No request of the page hands an address to the desktop.
         {"opener|open_url", kMain},
         {"sql|execute", {"other", "main", kMain.url}},
         {"app|name", {"main2", "main", kMain.url}},
