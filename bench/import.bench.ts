@@ -16,6 +16,7 @@ import { join } from "node:path";
 import { it } from "vitest";
 
 import { makeTempHome, startProgram, type TempHome } from "../e2e/harness";
+import { grantFolders } from "../e2e/scope-file";
 import { writeSettings } from "../e2e/settings-file";
 import { reportXml } from "../web/test/report-xml";
 import type { ImportFigures } from "./page/import-run";
@@ -113,6 +114,8 @@ async function importAsUser(seedReports: number, program?: string): Promise<Roun
 
 async function importAlone(bundle: string): Promise<RoundFigures> {
   return inFreshHome(0, async (home, { pathSource, pathProcessed }) => {
+    // The page reads and moves files only in folders picked in the folder dialog.
+    grantFolders(home, [pathSource, pathProcessed]);
     // Its log lines go nowhere, as the user's path's do.
     const running = await startProgram(home, { discardOutput: true });
     let figures: ImportFigures | string;

@@ -17,6 +17,8 @@ import {
   TOO_MUCH_MARKUP,
 } from "../web/src/report/report-bounds";
 import { DOCUMENT_TYPE_REFUSED } from "../web/src/report/report-parser";
+import { notValidIn, unknownEncoding } from "../web/src/foundation/report-encoding";
+import { declaredReportXml, encodedReportBytes, encodedReports, type EncodedReport } from "../web/test/report-encodings";
 import { archiveCases, BOM, nestedEntities, TOO_LARGE } from "../web/test/report-files";
 import { reportXml } from "../web/test/report-xml";
 import { makeZip } from "../web/test/zip-writer";
@@ -87,6 +89,11 @@ const invalidUtf8Report = (reportId: string) => {
   const [before, after] = report(reportId).split("Receiver");
   return Buffer.concat([Buffer.from(before), Buffer.from([0xff]), Buffer.from(after)]);
 };
+
+const [latin1, windows1252, utf16le] = encodedReports;
+const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+const unreadable = (file: string, failure: string) =>
+  new RegExp(`^\\(error in loading\\) Error in loading report file \\[.*${escaped(file)}\\] : .*${escaped(failure)}`);
 
 interface FaultCase {
   name: string;
@@ -207,7 +214,34 @@ const faultCases: FaultCase[] = [
     moved: false,
     error: /^\(error in loading\) Error in loading report file/,
   },
+  {
+    name: "a plain report in an encoding the decoder does not know",
+    file: "unknown-encoding.xml",
+    content: () => latin1.encode(declaredReportXml("x-vardeko-7", latin1.org, "unknown-encoding")),
+    stored: [],
+    moved: false,
+    error: unreadable("unknown-encoding.xml", unknownEncoding("x-vardeko-7")),
+  },
+  {
+    name: "a gzip report of UTF-16 with an unpaired surrogate",
+    file: "surrogate.xml.gz",
+    content: () => gzipSync(utf16le.encode(declaredReportXml("UTF-16", "\ud800", "surrogate"))),
+    stored: [],
+    moved: false,
+    error: unreadable("surrogate.xml.gz", notValidIn("UTF-16LE")),
+  },
 ];
+
+// Each encoding in each kind of report file, and UTF-8 holding the same characters.
+const FILE_KINDS: Record<string, (bytes: Uint8Array) => Uint8Array> = {
+  ".xml": (bytes) => bytes,
+  ".xml.gz": (bytes) => gzipSync(bytes),
+  ".zip": (bytes) => makeZip([{ name: "report.xml", content: bytes }]),
+};
+const utf8Report: EncodedReport = { encoding: "UTF-8", declared: "UTF-8", org: windows1252.org, encode: (text) => Buffer.from(text) };
+const encodingCases = [...encodedReports, utf8Report].flatMap((report) =>
+  Object.keys(FILE_KINDS).map((suffix) => ({ ...report, suffix, label: `${report.encoding} in a ${suffix} file` })),
+);
 
 describe("importing report files in the web view", () => {
   const suite = programPerSuite(pickFolder);
@@ -221,6 +255,16 @@ describe("importing report files in the web view", () => {
     expect(added.map((row) => [row.meta_report_id, row.copies])).toEqual(stored.map((id) => [id, 1]));
     expect([names(dirs.source), names(dirs.processed)]).toEqual(moved ? [[], [file]] : [[file], []]);
     expect(errors.map((e) => e.message)).toEqual(error ? [expect.stringMatching(error)] : []);
+  });
+
+  it.each(encodingCases)("stores a report in $label with the characters it holds, and moves it", async (report) => {
+    const reportId = `encoded-${report.encoding}${report.suffix}`;
+    const file = `report${report.suffix}`;
+    const dirs = folders(suite.home, { [file]: FILE_KINDS[report.suffix](encodedReportBytes(report, reportId)) });
+    const { errors } = await runImport(suite.driver, dirs);
+    const stored = (await storedReports(suite.driver)).filter((row) => row.meta_report_id === reportId);
+    expect(stored).toEqual([{ meta_report_id: reportId, meta_org_name: report.org, copies: 1 }]);
+    expect([names(dirs.source), names(dirs.processed), errors]).toEqual([[], [file], []]);
   });
 
   it("writes a file name's line feed escaped in the log, so that the name forges no line of its own", async () => {

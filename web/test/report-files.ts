@@ -6,6 +6,7 @@ import { constants, crc32, deflateRawSync, gzipSync } from "node:zlib";
 import { MAX_EXPANDED_BYTES as LIMIT_BYTES } from "../src/foundation/archive-texts";
 import { MAX_REPORT_MARKUP, MAX_REPORT_RECORDS, TOO_MANY_RECORDS, TOO_MUCH_MARKUP } from "../src/report/report-bounds";
 import { DOCUMENT_TYPE_REFUSED } from "../src/report/report-parser";
+import { declaredReportXml, encodedReportBytes, encodedReports } from "./report-encodings";
 import { reportXml } from "./report-xml";
 import type { ReportSummary } from "./report-summary";
 import { makeZip, type Deflated } from "./zip-writer";
@@ -128,7 +129,48 @@ const GZIP_LENGTH = 4;
 
 export const TOO_LARGE = new RegExp(`RangeError \\(the report file expands to more than ${LIMIT_BYTES} bytes`);
 
+const [, windows1252, utf16le, utf16be] = encodedReports;
+const encodedReportText = (report: (typeof encodedReports)[number]) => declaredReportXml(report.declared, report.org, "encoded");
+const encodedReport = (report: (typeof encodedReports)[number]) => encodedReportBytes(report, "encoded");
+const unpairedSurrogate = joined(new Uint8Array([0xff, 0xfe]), Buffer.from("<feedback>\ud800</feedback>", "utf16le"));
+
+const encodingCases: ArchiveCase[] = [
+  ...encodedReports.map((report): ArchiveCase => ({
+    name: `gzip of a report in ${report.encoding}`,
+    file: `${report.encoding}.xml.gz`,
+    kind: "gzip",
+    bytes: () => gzipped(encodedReport(report)),
+    expected: { value: [encodedReportText(report)] },
+  })),
+  {
+    name: "ZIP of entries in windows-1252 and, stored, in UTF-16BE",
+    file: "encodings.zip",
+    kind: "zip",
+    bytes: () =>
+      makeZip([
+        { name: "a.xml", content: encodedReport(windows1252) },
+        { name: "b.xml", content: encodedReport(utf16be), method: "stored" },
+      ]),
+    expected: { value: [encodedReportText(windows1252), encodedReportText(utf16be)] },
+  },
+  {
+    name: "gzip of a report in an encoding the decoder does not know",
+    file: "unknown-encoding.xml.gz",
+    kind: "gzip",
+    bytes: () => gzipped(plain.replace('encoding="UTF-8"', 'encoding="x-vardeko-7"')),
+    expected: { error: /the report declares the encoding "x-vardeko-7", which is not known/ },
+  },
+  {
+    name: "ZIP entry of UTF-16 with an unpaired surrogate",
+    file: "surrogate.zip",
+    kind: "zip",
+    bytes: () => makeZip([{ name: "r.xml", content: encodedReport(utf16le) }, { name: "s.xml", content: unpairedSurrogate }]),
+    expected: { error: /^Error: the report holds bytes that are not valid in its encoding "UTF-16LE"$/ },
+  },
+];
+
 export const archiveCases: ArchiveCase[] = [
+  ...encodingCases,
   { name: "gzip of a report behind a byte-order mark", file: "bom.xml.gz", kind: "gzip", bytes: () => gzipped(BOM + plain), expected: { value: [plain] } },
   {
     name: "gzip of invalid UTF-8",

@@ -5,6 +5,7 @@ import { BoundedText, slicesOf, type ExpandedText } from "./expanded-text";
 import { gunzipInto } from "./gzip-members";
 import { EscapedLog } from "./escaped-log";
 import type { ValueResult } from "./results";
+import { decodeReport } from "./report-encoding";
 import { readZipDirectory, type ZipEntry } from "./zip-directory";
 
 /**
@@ -79,7 +80,7 @@ async function expandEntry(entry: ZipEntry, misstated: () => Error): Promise<Exp
   if (entry.method === DEFLATED) return inflateRaw(entry.data(), entry.size, misstated);
   if (entry.method !== STORED) throw new Error(`the entry's compression method ${entry.method} is not supported`);
   const data = entry.data();
-  return { text: new TextDecoder().decode(data), size: data.length, crc: crc32(data) };
+  return { text: decodeReport(data), size: data.length, crc: crc32(data) };
 }
 
 /**

@@ -1,6 +1,7 @@
 // The text that an inflater gives, gathered chunk by chunk under a bound on its bytes. A compressed
 // file can expand a thousandfold and more, so every byte is counted as it comes.
 import { BYTES_BETWEEN_TURNS, yieldToPage } from "./page-turn";
+import { ReportTextDecoder } from "./report-encoding";
 
 export interface ExpandedText {
   text: string;
@@ -23,12 +24,11 @@ export function* slicesOf(bytes: Uint8Array): Generator<{ slice: Uint8Array; las
 }
 
 /**
- * Decodes as UTF-8 with one decoder over the whole output: a leading byte-order mark is dropped,
- * malformed sequences become the replacement character. `add` throws `overflow()` as soon as the
- * output passes `limit` bytes.
+ * Decodes with one decoder over the whole output, in the encoding that the output's start declares
+ * (UTF-8 without one). `add` throws `overflow()` as soon as the output passes `limit` bytes.
  */
 export class BoundedText {
-  private readonly decoder = new TextDecoder();
+  private readonly decoder = new ReportTextDecoder();
   private readonly parts: string[] = [];
   private size = 0;
   private sinceYield = 0;
@@ -41,7 +41,7 @@ export class BoundedText {
   add(chunk: Uint8Array): void {
     this.size += chunk.length;
     if (this.size > this.limit) throw this.overflow();
-    this.parts.push(this.decoder.decode(chunk, { stream: true }));
+    this.parts.push(this.decoder.decode(chunk));
     this.counted(chunk.length);
   }
 
@@ -58,7 +58,7 @@ export class BoundedText {
   }
 
   finish(): ExpandedText {
-    this.parts.push(this.decoder.decode());
+    this.parts.push(this.decoder.end());
     return { text: this.parts.join(""), size: this.size };
   }
 }

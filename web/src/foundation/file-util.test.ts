@@ -7,9 +7,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { placeProgram, startHeadlessHost, type HeadlessHost } from "../../test/headless-host";
 import { recordRequests, type Recording } from "../../test/recording-transport";
 import { fixtureBytes, fixtureText, type FixtureName } from "../../test/report-fixtures";
+import { declaredReportXml, encodedReportBytes, encodedReports, type EncodedReport } from "../../test/report-encodings";
 import { HostDialog } from "../host";
 import { MAX_EXPANDED_BYTES } from "./archive-texts";
 import { FileUtil } from "./file-util";
+import { notValidIn, unknownEncoding } from "./report-encoding";
+
+const utf8 = (text: string) => new TextEncoder().encode(text);
 
 describe("FileUtil.combine", () => {
   let constants: typeof globalThis.__VARDEKO__;
@@ -77,6 +81,37 @@ describe("FileUtil on the host's files", () => {
     expect(await FileUtil.tryLoadTextFile(join(folder, "gone.xml"))).toEqual({});
     const { error } = await FileUtil.tryLoadTextFile(place("latin1.xml", new Uint8Array([0x3c, 0xe4, 0x3e])));
     expect(error).toBeTypeOf("string");
+  });
+
+  describe("in the encoding a report declares", () => {
+    const [latin1, windows1252, , utf16be] = encodedReports;
+    const asRead = (report: EncodedReport) => declaredReportXml(report.declared, report.org, "r");
+    const readText = ["fs|exists", "fs|read_text_file"];
+
+    it.each([
+      ["UTF-8", utf8(declaredReportXml("UTF-8", windows1252.org, "r")), declaredReportXml("UTF-8", windows1252.org, "r"), readText],
+      ["ISO-8859-1", encodedReportBytes(latin1, "r"), asRead(latin1), [...readText, "fs|read_file"]],
+      ["windows-1252", encodedReportBytes(windows1252, "r"), asRead(windows1252), [...readText, "fs|read_file"]],
+      ["UTF-16BE", encodedReportBytes(utf16be, "r"), asRead(utf16be), [...readText, "fs|read_file"]],
+      // "Ã¼" in ISO-8859-1 is "ü" in UTF-8: the declaration decides.
+      ["ISO-8859-1 whose bytes are valid UTF-8 too", latin1.encode(declaredReportXml("ISO-8859-1", "Ã¼", "r")), declaredReportXml("ISO-8859-1", "Ã¼", "r"), readText],
+    ])("loads a report in %s with the requests it needs", async (_, bytes, text, requested) => {
+      const path = place("encoded.xml", bytes);
+      requests.clear();
+      expect(await FileUtil.tryLoadTextFile(path)).toEqual({ text });
+      expect(requests.names()).toEqual(requested);
+    });
+
+    it.each([
+      ["bytes not valid in UTF-8 where no other encoding is declared", latin1.encode("<feedback>\u00e4</feedback>"), null],
+      ["an encoding the decoder does not know", latin1.encode('<?xml version="1.0" encoding="x-vardeko-7"?><feedback>\u00e4</feedback>'), unknownEncoding("x-vardeko-7")],
+      ["an encoding the decoder does not know, in ASCII", utf8('<?xml version="1.0" encoding="x-vardeko-7"?><feedback/>'), unknownEncoding("x-vardeko-7")],
+      ["UTF-16 with an unpaired surrogate", utf16be.encode("<feedback>\ud800</feedback>"), notValidIn("UTF-16BE")],
+    ])("fails on %s, naming the encoding", async (_, bytes, failure) => {
+      const path = place("unreadable.xml", bytes);
+      const hostFailure = `failed to read file as text at path: ${path} with error: stream did not contain valid UTF-8`;
+      expect(await FileUtil.tryLoadTextFile(path)).toEqual({ error: failure === null ? hostFailure : `[Error] Error (${failure})` });
+    });
   });
 
   it.each([

@@ -2,6 +2,7 @@
 import { HostFs, HostPath, type DirEntry, type FileStat } from "../host";
 import { expandZippedTexts, gunzipText } from "./archive-texts";
 import { CutShortError } from "./cut-short";
+import { decodeWhole, encodingOfBytes, encodingOfText } from "./report-encoding";
 import type { ResourceListResult, TextResult, ValueResult } from "./results";
 import { Util } from "./util";
 
@@ -36,11 +37,35 @@ async function enumerateFiles(folder: string): Promise<string[]> {
   return fileNames(await HostFs.listDirectory(folder));
 }
 
+// The host's failure for a file that is not UTF-8, which may be a report in another encoding.
+const NOT_UTF8 = "with error: stream did not contain valid UTF-8";
+
+const isNotUtf8 = (failure: unknown) => typeof failure === "string" && failure.endsWith(NOT_UTF8);
+
+// Most files are UTF-8 and come as text in one request; only one that is not costs a second, for its
+// bytes.
+async function readDeclaredText(path: string): Promise<string> {
+  let text: string;
+  try {
+    text = await HostFs.readText(path);
+  } catch (failure) {
+    if (!isNotUtf8(failure)) throw failure;
+    const bytes = await HostFs.readBytes(path);
+    const encoding = encodingOfBytes(bytes);
+    if (encoding === undefined) throw failure;
+    return decodeWhole(encoding, bytes);
+  }
+  const encoding = encodingOfText(text);
+  // Valid UTF-8 gives its bytes back unchanged.
+  return encoding === undefined ? text : decodeWhole(encoding, new TextEncoder().encode(text));
+}
+
+/** The file's text; an XML file in the encoding it declares, UTF-8 with its byte-order mark when it declares none. */
 async function tryLoadTextFile(path: string): Promise<TextResult> {
   try {
     if (!(await HostFs.exists(path))) return {};
-    // The host refuses a file past the bound of one report file before its text comes.
-    return { text: await HostFs.readText(path) };
+    // The host refuses a file past the bound of one report file before its text or bytes come.
+    return { text: await readDeclaredText(path) };
   } catch (error) {
     return { error: Util.errorInfo(error) };
   }
