@@ -35,7 +35,7 @@ sqlite3* create_report_database(const char* file) {
     {
         SqliteConnection connection(file);
         apply_migrations(connection, report_database_migrations());
-        connection.exec(report_database_additions());
+        connection.exec(report_database_additions().schema);
     }
     sqlite3* db = nullptr;
     if (sqlite3_open(file, &db) != SQLITE_OK) fail(db, file);

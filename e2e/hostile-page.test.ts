@@ -1,14 +1,16 @@
 // A script in the page that tries to write where the user did not choose (the program's own folder,
-// the home, a side file of the report database, SQLite's temporary folder) or to read what the user
-// did not choose. Each try is refused with a clear text, and nothing in the program's folder or the
-// home changes.
-import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+// the home, a side file of the report database, SQLite's temporary folder), to read what the user
+// did not choose, or to hold the program's files open. Each try is refused with a clear text, and
+// nothing in the program's folder or the home changes.
+import { existsSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 
 import { describe, expect, it } from "vitest";
 
+import { askToClose, eventually, windowsOfClass } from "./desktop";
 import { programPath, programPerSuite } from "./harness";
-import { request, writeText } from "./page";
+import { pageScript, request, writeText } from "./page";
+import { webProcessesOf } from "./process-tree";
 import { settingsPath } from "./settings-file";
 
 // Every file below the folder with its size and change time, so that any change shows; but the log,
@@ -110,6 +112,63 @@ describe("a page that reads what the user did not choose", () => {
       expect(await request(suite.driver, "fs|read_text_file", { path: language })).toEqual(['{"General":{}}']);
       const beside = join(dirname(programPath), "CMakeCache.txt");
       expect(await request(suite.driver, "fs|read_text_file", { path: beside })).toEqual(["error", `forbidden path: ${beside}`]);
+    } finally {
+      rmSync(language, { force: true });
+    }
+  });
+});
+
+describe("a page that holds files open", () => {
+  const suite = programPerSuite();
+  const language = join(dirname(programPath), "lang", `e2e-lines-${process.pid}.json`);
+  const bound = 256;
+
+  // How many of the program's descriptors lead to the file.
+  const heldOpen = () =>
+    readdirSync(`/proc/${suite.program.pid}/fd`).filter((fd) => {
+      try {
+        return readlinkSync(`/proc/${suite.program.pid}/fd/${fd}`) === language;
+      } catch {
+        return false; // closed meanwhile
+      }
+    }).length;
+
+  // Opens readers of the file until one is refused; gives how many opened and the refusal.
+  const openAll = () =>
+    pageScript(suite.driver, `
+      const args = JSON.stringify({ path: ${JSON.stringify(language)} });
+      for (let opened = 0; opened <= ${bound}; opened++) {
+        try {
+          await window.__VARDEKO_INVOKE__("fs|read_text_file_lines", args);
+        } catch (refusal) {
+          return [opened, String(refusal)];
+        }
+      }
+      return [${bound + 1}, "none refused"];
+    `);
+
+  it("holds only so many readers, and none of a page that was reloaded or lost its web process", async () => {
+    mkdirSync(dirname(language), { recursive: true });
+    writeFileSync(language, '{"General":{}}');
+    try {
+      const refusal =
+        `failed to open file at path: ${language} with error: ` +
+        `too many files open for reading by lines (at most ${bound} at a time); release one first`;
+      expect(await openAll()).toEqual([bound, refusal]);
+      expect(heldOpen()).toBe(bound);
+
+      const { driver } = suite;
+      await driver.navigate().refresh();
+      await driver.wait(async () => (await driver.executeScript("return document.readyState")) === "complete", 10_000);
+      expect(heldOpen()).toBe(0);
+      expect(await openAll()).toEqual([bound, refusal]);
+
+      // The driver's session goes with the web process; the person closes the window.
+      for (const web of webProcessesOf(suite.program.pid)) process.kill(web, "SIGKILL");
+      expect(await eventually(async () => heldOpen() === 0)).toBe(true);
+      const [window] = await windowsOfClass("Vardeko");
+      await askToClose(window);
+      expect(await eventually(async () => !existsSync(`/proc/${suite.program.pid}`))).toBe(true);
     } finally {
       rmSync(language, { force: true });
     }

@@ -55,9 +55,26 @@ const char* const kCreateInitialTables =
 const char* const kReportIdIndex =
         "CREATE INDEX IF NOT EXISTS \"report_file_meta_report_id_index\" ON \"report_file\" (\"meta_report_id\");";
 
+// What the page adds must never stop a later import. A report row takes the id the database gives
+// it: AUTOINCREMENT gives one past the highest of the sequence table (which SQLite updates when a
+// statement ends) and the rows, and a row placed higher would move the counter on, at the largest
+// id for good ("database or disk is full" at every import after). A record row names a report row,
+// stored or added before it in the same transaction: one under an id still to come would take the
+// first record key of the report that gets it. Checked on each row as stored; a refused row undoes
+// its statement.
+const char* const kReportRowRules =
+        "CREATE TEMP TRIGGER IF NOT EXISTS \"report_file takes the database's id\" AFTER INSERT ON main.report_file"
+        " WHEN EXISTS (SELECT 1 FROM main.report_file WHERE id_file > NEW.id_file)"
+        " OR NEW.id_file <> 1 + max(coalesce((SELECT seq FROM main.sqlite_sequence WHERE name = 'report_file'), 0),"
+        " coalesce((SELECT id_file FROM main.report_file WHERE id_file < NEW.id_file ORDER BY id_file DESC LIMIT 1), 0))"
+        " BEGIN SELECT RAISE(ABORT, 'report_file.id_file is given by the database'); END;"
+        "CREATE TEMP TRIGGER IF NOT EXISTS \"report_record needs its report\" AFTER INSERT ON main.report_record"
+        " WHEN NOT EXISTS (SELECT 1 FROM main.report_file WHERE id_file = NEW.id_file)"
+        " BEGIN SELECT RAISE(ABORT, 'report_record.id_file names no report_file row'); END;";
+
 }  // namespace
 
-const char* report_database_additions() { return kReportIdIndex; }
+DatabaseAdditions report_database_additions() { return {kReportIdIndex, kReportRowRules}; }
 
 SqliteMessage report_schema_warning() { return {SQLITE_WARNING, "double-quoted string literal: \"report_id\""}; }
 

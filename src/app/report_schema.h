@@ -11,9 +11,10 @@ inline constexpr const char* kReportDatabaseUrl = "sqlite:vardeko.db";
 
 MigrationList report_database_migrations();
 
-// Run after the migrations at every open, recorded nowhere: the index that serves the duplicate
-// query (report id equality), which migration 1 lacks and whose text may not change.
-const char* report_database_additions();
+// Beside the migration, recorded nowhere: the index that serves the duplicate query (report id
+// equality), which migration 1 lacks and whose text may not change; and the rules that keep what
+// the page adds from stopping a later import.
+DatabaseAdditions report_database_additions();
 
 // SQLite's warning each time a connection reads the schema: migration 1's index names "report_id"
 // in double quotes, which is no column, so SQLite takes it as a text. Known, harmless and fixed

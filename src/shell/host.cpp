@@ -40,6 +40,11 @@ void Host::notify_window_destroying(const std::string& label) {
     for (std::size_t i = 0; i < services_set_up_; ++i) services_[i]->window_destroying(label);
 }
 
+void Host::notify_page_gone(const std::string& webview) {
+    events_.forget_webview(webview);
+    for (std::size_t i = 0; i < services_set_up_; ++i) services_[i]->page_gone(webview);
+}
+
 bool Host::close_requested(const std::string& label) {
     // The host does not wait for the page's handler; a page that does not take the request in time,
     // or does not close within the bound, loses the window (the toolkit's window sees to that).

@@ -52,6 +52,9 @@ public:
     // Tells every service that was set up.
     void notify_window_created(const std::string& label);
     void notify_window_destroying(const std::string& label);
+    // Forgets the event registrations of the web view's page, which is gone, and tells every service
+    // that was set up.
+    void notify_page_gone(const std::string& webview);
 
     // A close request for a window, from the person or from the page. While the page listens for
     // close requests it decides: the request goes to the page and false comes back, however often it

@@ -44,6 +44,9 @@ public:
     // A window was created (before it is first shown), or is about to be destroyed.
     virtual void window_created(const std::string& /*label*/) {}
     virtual void window_destroying(const std::string& /*label*/) {}
+    // The page in a web view is gone: its document was replaced (a reload, another address), its web
+    // process ended, or its window went. What the page held should go with it.
+    virtual void page_gone(const std::string& /*webview*/) {}
 
     // Runs the operation; false when this service has no such operation.
     bool handle(Request& request, const Reply& reply) const {

@@ -165,7 +165,7 @@ FsService::FsService() : Service("fs") {
     on_worker("write_text_file", [this](const Request& request) { return write_text_file(request); });
     on_worker("read_text_file_lines", [this](const Request& request) -> Outcome {
         const RequestedPath target = requested(request, "path");
-        return Json(line_readers_.open(target.path, target.check));
+        return Json(line_readers_.open(target.path, target.check, request.caller.webview));
     });
     on_worker("read_text_file_lines_next", [this](const Request& request) -> Outcome {
         return line_readers_.next(resource_id_arg(request.args));

@@ -19,6 +19,7 @@ public:
     FsService();
     void setup(Host& host) override;
     void exit() override { line_readers_.close_all(); }
+    void page_gone(const std::string& webview) override { line_readers_.close_page(webview); }
 
 private:
     using Work = std::function<Outcome(const Request&)>;

@@ -1,6 +1,9 @@
 #include "services/fs/line_readers.h"
 
 #include <stdexcept>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/os_error.h"
 #include "services/fs/file_texts.h"
@@ -8,15 +11,31 @@
 
 namespace vardeko {
 
-ResourceId LineReaders::open(const std::filesystem::path& path, const PathCheck& check) {
+namespace {
+
+std::string too_many_text() {
+    return fmt::format("too many files open for reading by lines (at most {} at a time); release one first",
+                       LineReaders::kMaxOpen);
+}
+
+}  // namespace
+
+ResourceId LineReaders::open(const std::filesystem::path& path, const PathCheck& check, const std::string& page) {
+    {
+        std::lock_guard guard(lock_);
+        if (files_.size() + opening_ >= kMaxOpen) throw std::runtime_error(open_failure_text(path, too_many_text()));
+        ++opening_;
+    }
     std::error_code error;
     auto reader = LineReader::open(path, check, error);
+    // Held while the id is made, so that a release of the new id waits until the file is listed.
+    std::lock_guard guard(lock_);
+    --opening_;
     if (!reader) throw std::runtime_error(open_failure_text(path, error));
     auto file = std::make_shared<OpenFile>();
     file->path = path;
+    file->page = page;
     file->reader = std::move(reader);
-    // Held while the id is made, so that a release of the new id waits until the file is listed.
-    std::lock_guard guard(lock_);
     const ResourceId id = table_->add([this](ResourceId released) { forget(released); });
     files_.emplace(id, std::move(file));
     return id;
@@ -45,6 +64,17 @@ Json LineReaders::next(ResourceId id) {
 void LineReaders::forget(ResourceId id) {
     std::lock_guard guard(lock_);
     files_.erase(id);
+}
+
+void LineReaders::close_page(const std::string& page) {
+    std::vector<ResourceId> opened;
+    {
+        std::lock_guard guard(lock_);
+        for (const auto& [id, file] : files_)
+            if (file->page == page) opened.push_back(id);
+    }
+    // Through the table, which forgets the ids too; each release takes the lock again.
+    for (const ResourceId id : opened) table_->close(id);
 }
 
 void LineReaders::close_all() {

@@ -6,7 +6,6 @@ namespace vardeko {
 
 namespace {
 
-constexpr auto kWaitLimit = std::chrono::seconds(30);
 constexpr auto kIdleLimit = std::chrono::minutes(10);
 constexpr auto kAgeLimit = std::chrono::minutes(30);
 
@@ -15,8 +14,10 @@ constexpr const char* kTimedOutText = "pool timed out while waiting for an open 
 
 }  // namespace
 
-DatabaseQueue::DatabaseQueue(std::filesystem::path file, std::unique_ptr<SqliteConnection> connection)
-    : file_(std::move(file)),
+DatabaseQueue::DatabaseQueue(Connect connect, std::unique_ptr<SqliteConnection> connection,
+                             Clock::duration request_bound)
+    : connect_(std::move(connect)),
+      request_bound_(request_bound),
       connection_(std::move(connection)),
       opened_(Clock::now()),
       last_used_(opened_),
@@ -101,12 +102,14 @@ void DatabaseQueue::run() {
 }
 
 void DatabaseQueue::take_turn(Task& task) {
-    if (Clock::now() - task.arrived > kWaitLimit) {
+    if (Clock::now() - task.arrived > request_bound_) {
         task.reply.fail(kTimedOutText);
         return;
     }
     try {
-        task.reply.finish(task.job(connection()));
+        SqliteConnection& bounded = connection();
+        bounded.bound_page_request(task.arrived, request_bound_);
+        task.reply.finish(task.job(bounded));
     } catch (const std::exception& failure) {
         task.reply.fail(failure.what());
     }
@@ -120,7 +123,7 @@ SqliteConnection& DatabaseQueue::connection() {
         (now - last_used_ >= kIdleLimit || now - opened_ >= kAgeLimit || !connection_->answers()))
         connection_.reset();
     if (!connection_) {
-        connection_ = std::make_unique<SqliteConnection>(file_);
+        connection_ = connect_();
         opened_ = now;
     }
     return *connection_;

@@ -1,11 +1,12 @@
 #pragma once
-// One open database: its file, its one connection, and the queue that runs its requests one at a
-// time, in arrival order, on a thread of its own or, when it is idle, on the caller's.
+// One open database: its one connection, and the queue that runs its requests one at a time, in
+// arrival order, on a thread of its own or, when it is idle, on the caller's. A request is bounded
+// from its arrival: one that waits past the bound fails before it runs, and the page's statement
+// of one that runs past it is interrupted.
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,9 +20,14 @@ namespace vardeko {
 class DatabaseQueue {
 public:
     using Job = std::function<Outcome(SqliteConnection&)>;
-    using Clock = std::chrono::steady_clock;
+    using Clock = SqliteConnection::Clock;
+    // Opens a new connection to the database with its settings, in place of one that went stale.
+    using Connect = std::function<std::unique_ptr<SqliteConnection>()>;
 
-    DatabaseQueue(std::filesystem::path file, std::unique_ptr<SqliteConnection> connection);
+    static constexpr Clock::duration kRequestBound = std::chrono::seconds(30);
+
+    DatabaseQueue(Connect connect, std::unique_ptr<SqliteConnection> connection,
+                  Clock::duration request_bound = kRequestBound);
     ~DatabaseQueue();
     DatabaseQueue(const DatabaseQueue&) = delete;
     DatabaseQueue& operator=(const DatabaseQueue&) = delete;
@@ -52,7 +58,8 @@ private:
     void take_turn(Task& task);
     SqliteConnection& connection();
 
-    const std::filesystem::path file_;
+    const Connect connect_;
+    const Clock::duration request_bound_;
     std::unique_ptr<SqliteConnection> connection_;  // used by the thread that has the turn only
     Clock::time_point opened_;
     Clock::time_point last_used_;

@@ -1,5 +1,5 @@
 #pragma once
-// A schema migration registered for one database address.
+// A schema migration registered for one database address, and what the host adds beside them.
 
 #include <cstdint>
 #include <string>
@@ -17,5 +17,15 @@ struct Migration {
 };
 
 using MigrationList = std::vector<Migration>;
+
+// What a database gets beyond its migrations, recorded nowhere, so that no migration's text or
+// record changes. Both run again and again, so they must be idempotent ("IF NOT EXISTS").
+struct DatabaseAdditions {
+    // Run after the migrations at every open: schema that serves the queries (an index).
+    std::string schema;
+    // Run on each connection before the page's first statement there: TEMP triggers that hold the
+    // rows the page adds to rules of the tables that their declarations cannot say.
+    std::string page_rules;
+};
 
 }  // namespace vardeko

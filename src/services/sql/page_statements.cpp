@@ -46,15 +46,37 @@ bool callable(const char* function) { return sqlite3_stricmp(function, "fts3_tok
 // read-only.
 bool names_schema_table(const char* table) { return sqlite3_stricmp(table, "sqlite_master") == 0; }
 
+// Virtual machine steps between two looks at the clock: some ten thousand take well under a
+// millisecond, and a look costs about as much as a few steps.
+constexpr int kStepsPerLook = 10000;
+
 }  // namespace
 
-PageStatements::PageStatements(sqlite3* db) { sqlite3_set_authorizer(db, authorize, this); }
+PageStatements::PageStatements(sqlite3* db) {
+    sqlite3_set_authorizer(db, authorize, this);
+    sqlite3_progress_handler(db, kStepsPerLook, progress, this);
+}
+
+PageStatements::Running::Running(PageStatements& statements, Clock::time_point deadline) : statements_(statements) {
+    statements_.running_ = true;
+    statements_.deadline_ = deadline;
+    statements_.overran_ = false;
+}
 
 int PageStatements::authorize(void* self, int action, const char* first, const char* second, const char* database,
                               const char*) {
     const auto& statements = *static_cast<const PageStatements*>(self);
-    if (!statements.page_turn_) return SQLITE_OK;
+    if (!statements.running_) return SQLITE_OK;
     return statements.decide(action, first, second, database);
+}
+
+// A non-zero answer interrupts the statement, which then fails with SQLITE_INTERRUPT as after
+// sqlite3_interrupt: a change interrupted inside a transaction takes the whole transaction back.
+int PageStatements::progress(void* self) {
+    auto& statements = *static_cast<PageStatements*>(self);
+    if (!statements.running_ || Clock::now() < statements.deadline_) return 0;
+    statements.overran_ = true;
+    return 1;
 }
 
 // Everything not named here is refused: changes and removals of rows, schema statements, ANALYZE,

@@ -1,11 +1,14 @@
 #pragma once
-// What the page's statements may do on a connection: read, add rows to the tables named for it,
-// begin and end transactions and savepoints, and read pragmas. SQLite's authorizer refuses anything
-// else ("not authorized") while the statement is prepared, before it changes anything. The host's
-// own statements (migrations, connection settings, rollbacks) are not asked about.
+// What the page's statements may do on a connection, and how long they may run. They may read, add
+// rows to the tables named for them, begin and end transactions and savepoints, and read pragmas:
+// SQLite's authorizer refuses anything else ("not authorized") while the statement is prepared,
+// before it changes anything. A statement still running at its request's deadline is interrupted.
+// The host's own statements (migrations, connection settings, rollbacks) are neither asked about
+// nor bounded.
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,10 @@ namespace vardeko {
 
 class PageStatements {
 public:
-    // Puts the authorizer on the connection; the object must outlive the connection's statements.
+    using Clock = std::chrono::steady_clock;
+
+    // Puts the authorizer and the progress handler on the connection; the object must outlive the
+    // connection's statements.
     explicit PageStatements(sqlite3* db);
     PageStatements(const PageStatements&) = delete;
     PageStatements& operator=(const PageStatements&) = delete;
@@ -21,14 +27,17 @@ public:
     // The tables the page may add rows to; none until they are named.
     void allow_inserts_into(std::vector<std::string> tables) { insertable_ = std::move(tables); }
 
-    // While a turn lasts, the connection prepares and runs the page's statements. SQLite prepares a
-    // statement again when the schema changed, also while it steps, so a turn spans both.
-    class Turn {
+    // While a Running lasts, the connection prepares and runs the page's statements. SQLite prepares
+    // a statement again when the schema changed, also while it steps, so one spans both.
+    class Running {
     public:
-        explicit Turn(PageStatements& statements) : statements_(statements) { statements_.page_turn_ = true; }
-        ~Turn() { statements_.page_turn_ = false; }
-        Turn(const Turn&) = delete;
-        Turn& operator=(const Turn&) = delete;
+        Running(PageStatements& statements, Clock::time_point deadline);
+        ~Running() { statements_.running_ = false; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+        // Whether the deadline interrupted a statement.
+        bool overran() const { return statements_.overran_; }
 
     private:
         PageStatements& statements_;
@@ -37,10 +46,13 @@ public:
 private:
     static int authorize(void* self, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
+    static int progress(void* self);
     int decide(int action, const char* first, const char* second, const char* database) const;
     bool insertable(const char* table, const char* database) const;
 
-    bool page_turn_ = false;
+    bool running_ = false;
+    Clock::time_point deadline_;
+    bool overran_ = false;
     std::vector<std::string> insertable_;
 };
 

@@ -26,24 +26,26 @@ void add_schema(SqliteConnection& connection, const std::string& script) {
 
 }  // namespace
 
-SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions, std::size_t max_answer_bytes)
+SqlService::SqlService(MigrationRegistry migrations, SchemaAdditions additions, std::size_t max_answer_bytes,
+                       DatabaseQueue::Clock::duration request_bound)
     : Service("sql"),
       migrations_(std::move(migrations)),
       additions_(std::move(additions)),
-      max_answer_bytes_(max_answer_bytes) {
+      max_answer_bytes_(max_answer_bytes),
+      request_bound_(request_bound) {
     handle_on_any_thread();
     on("load", [this](Request& request, const Reply& reply) {
         host_->workers().post([this, address = request.args.at("db").get<std::string>(), reply] { load(address, reply); });
     });
     on("execute", [this](Request& request, const Reply& reply) {
-        queue_query(request, reply, std::mem_fn(&SqliteConnection::execute), Turn::HereWhenIdle);
+        queue_query(request, reply, std::mem_fn(&SqliteConnection::execute), Placement::HereWhenIdle);
     });
     on("select", [this](Request& request, const Reply& reply) {
         const auto select = [max_bytes = max_answer_bytes_](SqliteConnection& connection, const std::string& query,
                                                             const Json& values) {
             return connection.select(query, values, max_bytes);
         };
-        queue_query(request, reply, select, Turn::Queued);
+        queue_query(request, reply, select, Placement::Queued);
     });
     on("close", [this](Request& request, const Reply& reply) { close(request, reply); });
 }
@@ -105,17 +107,22 @@ std::shared_ptr<DatabaseQueue> SqlService::open_database(const std::string& addr
     keep_database_files(file);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) SqliteConnection::create_file(file);
-    auto connection = std::make_unique<SqliteConnection>(file);
+    const auto addition = additions_.find(address);
+    const DatabaseAdditions additions = addition != additions_.end() ? addition->second : DatabaseAdditions{};
+    const DatabaseQueue::Connect connect = [file, rules = additions.page_rules] {
+        return std::make_unique<SqliteConnection>(file, rules);
+    };
+    auto connection = connect();
     if (auto pending = migrations_.find(address); pending != migrations_.end()) {
         apply_migrations(*connection, pending->second);
         // Dropped only once applied, so that an open that failed checks the database again next time.
         migrations_.erase(pending);
     }
-    if (auto addition = additions_.find(address); addition != additions_.end()) add_schema(*connection, addition->second);
-    return std::make_shared<DatabaseQueue>(file, std::move(connection));
+    if (!additions.schema.empty()) add_schema(*connection, additions.schema);
+    return std::make_shared<DatabaseQueue>(connect, std::move(connection), request_bound_);
 }
 
-void SqlService::queue_query(const Request& request, const Reply& reply, Run run, Turn turn) const {
+void SqlService::queue_query(const Request& request, const Reply& reply, Run run, Placement placement) const {
     const auto address = request.args.at("db").get<std::string>();
     auto query = request.args.at("query").get<std::string>();
     Json values = request.args.value("values", Json::array());
@@ -131,7 +138,7 @@ void SqlService::queue_query(const Request& request, const Reply& reply, Run run
     auto job = [run, query = std::move(query), values = std::move(values)](SqliteConnection& connection) {
         return run(connection, query, values);
     };
-    if (turn == Turn::HereWhenIdle && on_request_thread()) {
+    if (placement == Placement::HereWhenIdle && on_request_thread()) {
         database->run_or_post(std::move(job), reply);
     } else {
         database->post(std::move(job), reply);

@@ -20,16 +20,16 @@ namespace vardeko {
 
 // Migration lists by database address.
 using MigrationRegistry = std::map<std::string, MigrationList>;
-// Statements run at every open of an address, after its migrations, and recorded nowhere: schema
-// that serves the queries (an index) without changing a migration's text or the migration records.
-// They must be idempotent ("IF NOT EXISTS").
-using SchemaAdditions = std::map<std::string, std::string>;
+// Additions by database address.
+using SchemaAdditions = std::map<std::string, DatabaseAdditions>;
 
 class SqlService final : public Service {
 public:
-    // A select whose rows would take more than max_answer_bytes to hold is refused while it is read.
+    // A select whose rows would take more than max_answer_bytes to hold is refused while it is read;
+    // a request that has not ended request_bound after it arrived fails.
     explicit SqlService(MigrationRegistry migrations, SchemaAdditions additions = {},
-                        std::size_t max_answer_bytes = kMaxAnswerBytes);
+                        std::size_t max_answer_bytes = kMaxAnswerBytes,
+                        DatabaseQueue::Clock::duration request_bound = DatabaseQueue::kRequestBound);
 
     void setup(Host& host) override;
     void exit() override;
@@ -40,13 +40,13 @@ private:
     // and awaited one by one, so on the thread that read them they run there while the database is
     // idle, one hand-over less for each. A read may take long: it always waits for the database's
     // thread, and never holds up the page's other requests.
-    enum class Turn { Queued, HereWhenIdle };
+    enum class Placement { Queued, HereWhenIdle };
 
     void load(const std::string& address, const Reply& reply);
     // Opens, makes and migrates the database; called with opening_ held.
     std::shared_ptr<DatabaseQueue> open_database(const std::string& address);
     void keep_database_files(const std::filesystem::path& file) const;
-    void queue_query(const Request& request, const Reply& reply, Run run, Turn turn) const;
+    void queue_query(const Request& request, const Reply& reply, Run run, Placement placement) const;
     void close(const Request& request, const Reply& reply) const;
     std::shared_ptr<DatabaseQueue> find(const std::string& address) const;
 
@@ -56,6 +56,7 @@ private:
     MigrationRegistry migrations_;
     const SchemaAdditions additions_;
     const std::size_t max_answer_bytes_;
+    const DatabaseQueue::Clock::duration request_bound_;
 
     mutable std::shared_mutex registry_lock_;
     std::map<std::string, std::shared_ptr<DatabaseQueue>> databases_;  // by address, as the page wrote it

@@ -1,5 +1,7 @@
 #include "services/sql/sqlite_connection.h"
 
+#include <fmt/format.h>
+
 #include "services/sql/row_guard.h"
 #include "services/sql/row_table_writer.h"
 #include "services/sql/sql_values.h"
@@ -38,6 +40,12 @@ void exec_on(sqlite3* db, const char* script) {
     if (sqlite3_exec(db, script, nullptr, nullptr, nullptr) != SQLITE_OK) throw_database_error(db);
 }
 
+std::string overrun_text(SqliteConnection::Clock::duration bound) {
+    return fmt::format("error returned from database: (code: {}) interrupted: the statement ran longer than a "
+                       "request may take ({:g} s)",
+                       SQLITE_INTERRUPT, std::chrono::duration<double>(bound).count());
+}
+
 // Resets a statement when its run ends, also by a failure, so it holds no lock and no values.
 struct ResetWhenDone {
     Statement& statement;
@@ -53,8 +61,10 @@ void SqliteConnection::create_file(const std::filesystem::path& file) {
 
 // Without SQLite's own locking, which takes a lock for every value read: the connection's queue
 // lets only one thread at a time use it.
-SqliteConnection::SqliteConnection(const std::filesystem::path& file)
-    : db_(open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)), page_(db_.get()) {
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::string page_rules)
+    : db_(open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)),
+      page_(db_.get()),
+      page_rules_(std::move(page_rules)) {
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     exec_on(db_.get(), kForeignKeysOn);
     ping_ = Statement(db_.get(), "SELECT 1");
@@ -62,21 +72,32 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file)
 
 void SqliteConnection::exec(const std::string& script) { exec_on(db_.get(), script.c_str()); }
 
+void SqliteConnection::bound_page_request(Clock::time_point arrived, Clock::duration bound) {
+    deadline_ = arrived + bound;
+    bound_ = bound;
+}
+
 template <typename OnRow>
 void SqliteConnection::run(const std::string& query, const Json& values, OnRow on_row) {
     // At the page's first statement on the connection: by then the host's migrations, which run on
     // the first connection before the page has it, have made the tables.
     if (!rows_guarded_) {
         page_.allow_inserts_into(guard_stored_rows(*this));
+        if (!page_rules_.empty()) exec(page_rules_);
         rows_guarded_ = true;
     }
-    PageStatements::Turn turn(page_);
-    PreparedQuery& prepared = cache_.get(query);
-    std::size_t plain_used = 0;
-    for (std::size_t i = 0; Statement* statement = prepared.statement(db_.get(), i); ++i) {
-        ResetWhenDone reset{*statement};
-        bind_values(*statement, values, plain_used);
-        while (statement->step()) on_row(*statement);
+    PageStatements::Running running(page_, deadline_);
+    try {
+        PreparedQuery& prepared = cache_.get(query);
+        std::size_t plain_used = 0;
+        for (std::size_t i = 0; Statement* statement = prepared.statement(db_.get(), i); ++i) {
+            ResetWhenDone reset{*statement};
+            bind_values(*statement, values, plain_used);
+            while (statement->step()) on_row(*statement);
+        }
+    } catch (const SqlFailure&) {
+        if (running.overran()) throw SqlFailure(overrun_text(bound_));
+        throw;
     }
 }
 

@@ -168,7 +168,7 @@ void GtkShell::close_all_windows() {
 }
 
 void GtkShell::window_destroyed(const std::string& label) {
-    host_.events().forget_webview(label);
+    host_.notify_page_gone(label);
     auto it = windows_.find(label);
     if (it == windows_.end()) return;
     // Called from the window's own destroy handler: the wrapper outlives this call.

@@ -201,12 +201,13 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
     return FALSE;
 }
 
-// Event registrations belong to the document that made them: left behind by a page that is gone, a
-// close-request registration would take every close request of the window, and it would never close.
-void MainWindow::forget_page_registrations() { shell_.host().events().forget_webview(label()); }
+// Event registrations and open files belong to the document that made them: left behind by a page
+// that is gone, a close-request registration would take every close request of the window, and it
+// would never close; files never released would pile up with each reload.
+void MainWindow::page_gone() { shell_.host().notify_page_gone(label()); }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<MainWindow*>(data)->forget_page_registrations();
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<MainWindow*>(data)->page_gone();
 }
 
 void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -217,7 +218,7 @@ void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermi
 // back from the host. A page that held a close request took its close work with it, and the window
 // goes as it would have once that work was done.
 void MainWindow::page_process_ended(WebKitWebProcessTerminationReason reason) {
-    forget_page_registrations();
+    page_gone();
     if (close_deadline_->running()) {
         close_deadline_->close_soon(fmt::format("lost its web process ({}) while it held the close request",
                                                 termination_text(reason)));

@@ -54,7 +54,7 @@ private:
     // Asks the page when it listens for close requests, within the close deadline; true while it
     // holds the window.
     bool page_holds_window_on_close();
-    void forget_page_registrations();
+    void page_gone();
     void page_process_ended(WebKitWebProcessTerminationReason reason);
 
     GtkShell& shell_;

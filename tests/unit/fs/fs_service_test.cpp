@@ -287,6 +287,33 @@ TEST_F(FileService, ReadsLinesOneByOne) {
               "The resource id " + released.dump() + " is invalid.");
 }
 
+// A page that opens files for reading by lines and never reads them holds only so many; whatever it
+// holds goes when it is gone.
+TEST_F(FileService, HoldsOnlySoManyLineReadersAndNoneOfAPageThatIsGone) {
+    write_file(reports / "lines.txt", "a\nb");
+    const Json lines = path_args(reports / "lines.txt");
+    std::vector<Json> held;
+    for (std::size_t i = 0; i < LineReaders::kMaxOpen; ++i) held.push_back(test.ok("fs|read_text_file_lines", lines));
+    const std::string too_many = "failed to open file at path: " + (reports / "lines.txt").string() +
+                                 " with error: too many files open for reading by lines (at most 256 at a time);"
+                                 " release one first";
+    EXPECT_EQ(test.error("fs|read_text_file_lines", lines), too_many);
+
+    // A file read to its end, or released, makes room for one more.
+    while (!test.ok("fs|read_text_file_lines_next", {{"rid", held.front()}}).at("done")) {}
+    held.front() = test.ok("fs|read_text_file_lines", lines);
+    test.ok("resources|close", {{"rid", held.back()}});
+    held.back() = test.ok("fs|read_text_file_lines", lines);
+    EXPECT_EQ(test.error("fs|read_text_file_lines", lines), too_many);
+
+    // A reload, say: the page's files are closed, and the new page opens its own.
+    test.host().notify_page_gone("main");
+    for (const Json& rid : held)
+        EXPECT_EQ(test.error("fs|read_text_file_lines_next", {{"rid", rid}}), "The resource id " + rid.dump() + " is invalid.");
+    const Json reopened = test.ok("fs|read_text_file_lines", lines);
+    EXPECT_EQ(test.ok("fs|read_text_file_lines_next", {{"rid", reopened}}), Json::parse(R"({"line": "a", "done": false})"));
+}
+
 TEST_F(FileService, ResolvesARelativePathAgainstTheBaseFolderItsOptionsName) {
     write_file(*test.folders().app_data / "notes.txt", "n");
     pick_folders(test, {*test.folders().app_data});

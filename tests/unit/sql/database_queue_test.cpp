@@ -19,7 +19,8 @@ using testing::TempDir;
 std::shared_ptr<DatabaseQueue> open_queue(const TempDir& folder) {
     const auto file = folder / "queue.db";
     SqliteConnection::create_file(file);
-    return std::make_shared<DatabaseQueue>(file, std::make_unique<SqliteConnection>(file));
+    return std::make_shared<DatabaseQueue>([file] { return std::make_unique<SqliteConnection>(file); },
+                                           std::make_unique<SqliteConnection>(file));
 }
 
 // Holds a job at its start until the test lets it go on; the test can wait until it is held.

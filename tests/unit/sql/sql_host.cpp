@@ -26,12 +26,14 @@ void link_into_config_folder(const std::filesystem::path& file, const KnownFolde
 
 }  // namespace
 
-SqlHost::SqlHost(const std::filesystem::path& file, std::size_t max_answer_bytes)
+SqlHost::SqlHost(const std::filesystem::path& file, std::size_t max_answer_bytes,
+                 DatabaseQueue::Clock::duration request_bound)
     : address_(address_of(file)),
       test_(
-          [this, max_answer_bytes](AppBuilder& b) {
+          [this, max_answer_bytes, request_bound](AppBuilder& b) {
               b.service<SqlService>(MigrationRegistry{{address_, report_database_migrations()}},
-                                    SchemaAdditions{{address_, report_database_additions()}}, max_answer_bytes);
+                                    SchemaAdditions{{address_, report_database_additions()}}, max_answer_bytes,
+                                    request_bound);
           },
           [file](const KnownFolders& folders) { link_into_config_folder(file, folders); }) {}
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "services/sql/database_queue.h"
 #include "shell/answer_bound.h"
 #include "support/direct_database.h"
 #include "support/test_host.h"
@@ -17,8 +18,9 @@ class SqlHost {
 public:
     // With no file, the report database at its own address, "sqlite:vardeko.db"; with one, that file
     // by its name, linked into the host's configuration folder. The service's selects are bounded
-    // as the channel bounds answers, or tighter.
-    explicit SqlHost(const std::filesystem::path& file = {}, std::size_t max_answer_bytes = kMaxAnswerBytes);
+    // as the channel bounds answers, or tighter, and its requests in time as in the program, or tighter.
+    explicit SqlHost(const std::filesystem::path& file = {}, std::size_t max_answer_bytes = kMaxAnswerBytes,
+                     DatabaseQueue::Clock::duration request_bound = DatabaseQueue::kRequestBound);
 
     TestHost& test() { return test_; }
     const std::string& address() const { return address_; }

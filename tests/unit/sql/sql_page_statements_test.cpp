@@ -21,6 +21,8 @@ const std::string kRefused = "error returned from database: (code: 23) not autho
 const std::string kReplaceRefused = "error returned from database: (code: 1811) not authorized";
 // SQLite's own words for the database a VACUUM attaches while it runs.
 const std::string kVacuumRefused = "error returned from database: (code: 23) authorization denied";
+const std::string kNoReport = "error returned from database: (code: 1811) report_record.id_file names no report_file row";
+const std::string kChosenId = "error returned from database: (code: 1811) report_file.id_file is given by the database";
 
 Json file_row(const std::string& report_id) {
     return {report_id + ".xml", "1.0", "Receiver", "dmarc@receiver.example", report_id, "1700000000", "1700086399",
@@ -76,7 +78,7 @@ TEST_F(SqlPageStatements, RefusesWhatWouldChangeOrRemoveStoredReportsTheSchemaOr
         {"INSERT INTO report_record (id_file, id_record) VALUES (1, 1) ON CONFLICT DO UPDATE SET row_count = '0'", kRefused},
         {"INSERT OR REPLACE INTO report_file (id_file, file_name) SELECT id_file, 'replaced' FROM report_file", kReplaceRefused},
         {"REPLACE INTO report_record (id_file, id_record, row_count) VALUES (2, 1, '0')", kReplaceRefused},
-        {"INSERT OR REPLACE INTO report_record (rowid, id_file, id_record) VALUES (1, 99, 1)", kReplaceRefused},
+        {"INSERT OR REPLACE INTO report_record (rowid, id_file, id_record) VALUES (1, 2, 99)", kReplaceRefused},
         {"DROP TABLE report_record", kRefused},
         {"DROP INDEX id_file_index", kRefused},
         {"ALTER TABLE report_file RENAME TO gone", kRefused},
@@ -115,7 +117,7 @@ TEST_F(SqlPageStatements, RefusesWhatWouldChangeOrRemoveStoredReportsTheSchemaOr
     }
     // The guards of the connection's own stay.
     const Json triggers = sql.select("SELECT name FROM sqlite_temp_master WHERE type = 'trigger'");
-    EXPECT_EQ(triggers.size(), 2u) << triggers;
+    EXPECT_EQ(triggers.size(), 4u) << triggers;
     for (const auto& trigger : triggers) {
         const std::string name = trigger["name"];
         EXPECT_EQ(sql.error("execute", "DROP TRIGGER temp.\"" + name + "\""), kRefused) << name;
@@ -170,14 +172,61 @@ TEST_F(SqlPageStatements, ReadsAndAddsAsBefore) {
         "INSERT OR IGNORE INTO report_record (id_file, id_record) VALUES (1, 2)",
         "INSERT OR REPLACE INTO report_record (id_file, id_record) VALUES (1, 3)",
         "ROLLBACK TO a",
-        "INSERT OR REPLACE INTO report_file (id_file, file_name) VALUES (10, 'replaces nothing.xml')",
+        "INSERT OR REPLACE INTO report_file (file_name) VALUES ('replaces nothing.xml')",
         "RELEASE a",
         "COMMIT",
     };
     for (const char* query : adds) sql.execute(query);
     EXPECT_EQ(read_directly(file, "SELECT group_concat(id_file || ':' || file_name, ' ') FROM report_file"),
-              "1:r-1.xml 2:r-2.xml 10:replaces nothing.xml");
+              "1:r-1.xml 2:r-2.xml 3:replaces nothing.xml");
     EXPECT_EQ(read_directly(file, "SELECT count(*) FROM report_record"), "4");
+}
+
+// Whatever the page adds, the next report that the page's import stores gets the next id and all
+// its records: a record row under an id still to come, or a report row at an id of the page's
+// choosing, is refused and undone with its statement, inside a transaction or not.
+TEST_F(SqlPageStatements, WhatThePageAddsNeverTakesTheNextReportsPlace) {
+    struct Case {
+        const char* query;
+        Json values;
+        const std::string& failure;
+    };
+    const Case cases[] = {
+        {"INSERT INTO report_record (id_file, id_record) VALUES (3, 1)", Json::array(), kNoReport},
+        {"INSERT INTO report_record (id_file, id_record) VALUES ($1, 1)", {3}, kNoReport},
+        {"INSERT INTO report_record (id_file, id_record) VALUES (' 3 ', 1)", Json::array(), kNoReport},
+        {"INSERT INTO report_record (id_file, id_record) VALUES (NULL, 1)", Json::array(), kNoReport},
+        {"INSERT OR IGNORE INTO report_record (id_file, id_record) SELECT id_file + 1, 9 FROM report_file", Json::array(),
+         kNoReport},
+        {"INSERT INTO report_file (id_file, file_name) VALUES (9223372036854775807, 'last.xml')", Json::array(), kChosenId},
+        {"INSERT INTO report_file (rowid) VALUES ($1)", {100}, kChosenId},
+        {"INSERT INTO report_file (_rowid_) VALUES (-1)", Json::array(), kChosenId},
+        {"INSERT INTO report_file (id_file) VALUES ('4')", Json::array(), kChosenId},
+        {"INSERT OR FAIL INTO report_file (oid, file_name) VALUES (NULL, 'a'), (9, 'b')", Json::array(), kChosenId},
+        {"INSERT OR IGNORE INTO report_file (id_file) SELECT max(id_file) + 7 FROM report_file", Json::array(), kChosenId},
+    };
+    const std::string before = dump_directly(file);
+    for (const auto& c : cases) {
+        EXPECT_EQ(sql.error("execute", c.query, c.values), c.failure) << c.query;
+        sql.execute("BEGIN");
+        EXPECT_EQ(sql.error("execute", c.query, c.values), c.failure) << c.query;
+        sql.execute("COMMIT");
+    }
+    EXPECT_EQ(dump_directly(file), before);
+
+    // A report of the page's own, with its records, in one transaction; one at the id the database
+    // would give anyway chooses nothing.
+    sql.execute("BEGIN");
+    EXPECT_EQ(sql.execute("INSERT INTO report_file (file_name) VALUES ('page.xml')"), Json::array({1, 3}));
+    sql.execute("INSERT INTO report_record (id_file, id_record) VALUES (3, 1)");
+    sql.execute("COMMIT");
+    sql.execute("INSERT INTO report_file (id_file, file_name) VALUES (4, 'next.xml')");
+
+    store_reports(sql, 2);
+    EXPECT_EQ(read_directly(file, "SELECT group_concat(id_file || ':' || file_name, ' ') FROM report_file"),
+              "1:r-1.xml 2:r-2.xml 3:page.xml 4:next.xml 5:r-1.xml 6:r-2.xml");
+    EXPECT_EQ(read_directly(file, "SELECT group_concat(id_file || '.' || id_record, ' ') FROM report_record"),
+              "1.1 1.2 2.1 2.2 3.1 5.1 5.2 6.1 6.2");
 }
 
 // Each connection guards the tables there when the page first uses it; a table made later by

@@ -63,8 +63,9 @@ async function query(sql: string, values: JsonValue[] = []) {
   return (await ReportDatabase.obj()).select(sql, values);
 }
 
-// The page only reads and adds rows: what removes them runs over a connection of the test's own.
-const removeDirectly = (sql: string) =>
+// What the page may not do (remove rows, add a record under an id still to come) runs over a
+// connection of the test's own.
+const runDirectly = (sql: string) =>
   execFileSync("sqlite3", ["-bail", "-cmd", ".timeout 5000", join(host.home, ".config/com.tobrel.vardeko/vardeko.db"), sql]);
 
 const storedIds = async (reportId: string) =>
@@ -290,11 +291,11 @@ describe("an import run", () => {
   });
 
   it("rolls a report back when one of its records cannot be stored, and keeps its file for the next run", async () => {
-    // A stray record under the id the second report will get makes that report's second record clash.
-    const db = await ReportDatabase.obj();
+    // A stray record that another program left under the id the second report will get makes that
+    // report's second record clash.
     const [sequence] = await query("SELECT seq FROM sqlite_sequence WHERE name = 'report_file'");
     const clashId = Number(sequence?.seq ?? 0) + 2;
-    await db.insert("INSERT INTO report_record (id_file, id_record) VALUES ($1, $2)", [clashId, 2]);
+    runDirectly(`INSERT INTO report_record (id_file, id_record) VALUES (${clashId}, 2)`);
     const sound = { name: "sound.xml", content: reportXml({ org: "o-clash", reportId: "clash-sound" }) };
     const clashing = { name: "clash.xml", content: reportXml({ org: "o-clash", reportId: "clash", records: 3 }) };
     const dirs = folders({ "clash.zip": makeZip([sound, clashing]) });
@@ -316,7 +317,7 @@ describe("an import run", () => {
 
     // Once the database takes it, the next run stores the refused report, finds the other stored,
     // and moves the file.
-    removeDirectly(`DELETE FROM report_record WHERE id_file = ${clashId}`);
+    runDirectly(`DELETE FROM report_record WHERE id_file = ${clashId}`);
     await runImport(dirs);
     expect(await storedIds("clash")).toEqual(["o-clash"]);
     expect(await storedIds("clash-sound")).toEqual(["o-clash"]);
