@@ -24,6 +24,8 @@ export interface HeadlessHost {
   control(message: Record<string, unknown>): void;
   /** Grants the folders, each with everything below it, as picking them in the folder dialog does. */
   grantFolders(...folders: string[]): Promise<void>;
+  /** Makes the folder of that name in the home and grants it as grantFolders does; gives its path. */
+  pickedFolder(name: string): Promise<string>;
   /** Resolves with the exit code once the host has ended on its own (its window closed) or been stopped. */
   exited: Promise<number | null>;
   /** Ends the host after its services' exit work; resolves with its exit code. */
@@ -118,14 +120,21 @@ export function startHeadlessHost(home = mkdtempSync(join(tmpdir(), "vardeko-pag
     setTransport(webViewTransport);
     return code;
   };
+  const grantFolders = async (...folders: string[]) => {
+    control({ script: { pickFolder: folders } });
+    await send("dialog|open", { args: { options: { directory: true, recursive: true, multiple: true } } });
+  };
   return {
     home,
     transport,
     invokeAs: (caller, name, args = {}) => send(name, { args }, caller),
     control,
-    async grantFolders(...folders) {
-      control({ script: { pickFolder: folders } });
-      await send("dialog|open", { args: { options: { directory: true, recursive: true, multiple: true } } });
+    grantFolders,
+    async pickedFolder(name) {
+      const folder = join(home, name);
+      mkdirSync(folder);
+      await grantFolders(folder);
+      return folder;
     },
     exited,
     stop,

@@ -16,9 +16,7 @@ let picked: string;
 
 beforeAll(async () => {
   host = startHeadlessHost();
-  picked = join(host.home, "picked");
-  mkdirSync(picked);
-  await host.grantFolders(picked);
+  picked = await host.pickedFolder("picked");
 });
 afterAll(() => host.dispose());
 

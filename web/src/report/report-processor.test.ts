@@ -27,9 +27,7 @@ let picked: string;
 beforeAll(async () => {
   host = startHeadlessHost();
   sent = recordRequests(host.transport);
-  picked = join(host.home, "picked");
-  mkdirSync(picked);
-  await host.grantFolders(picked);
+  picked = await host.pickedFolder("picked");
 });
 afterAll(() => host.dispose());
 beforeEach(() => sent.clear());

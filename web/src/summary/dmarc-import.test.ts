@@ -22,9 +22,7 @@ let picked: string;
 
 beforeAll(async () => {
   host = startHeadlessHost();
-  picked = join(host.home, "picked");
-  mkdirSync(picked);
-  await host.grantFolders(picked);
+  picked = await host.pickedFolder("picked");
   const watching: Transport = {
     invoke(name, request) {
       if (name === "log|write") onLogLine((request.args as { message: string }).message);
