@@ -382,7 +382,7 @@ describe("the report tables at the window's first size and at the screen's, with
     { eval_dkim: "fail", results_dkim_json: '[{"domain":"example.org","result":"fail"}]' },
     { eval_spf: "fail", results_spf_json: '[{"domain":"example.org","result":"softfail"}]' },
     { eval_dkim: "pass", results_dkim_json: '[{"domain":"example.org","result":"pass"}]' },
-    { eval_dkim: "fail", results_dkim_json: '[{"domain":"example.org","result":"temperror"}]' },
+    { eval_spf: "pass", results_spf_json: '[{"domain":"example.org","result":"pass"}]' },
     {},
   ];
   const records = [OWN_SERVER, ...addresses].map((address, index) =>

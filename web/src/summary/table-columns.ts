@@ -30,13 +30,13 @@ export interface TableColumn {
   breaks?: LeastWidth;
 }
 
-// How wide a column that breaks is held at most for one value kept whole, or for one word of a name;
-// each grows with the window. At the window's first size, 800 px, the table of other senders holds a
-// date, a count and a disposition (some 290 px of its 770) and two results broken before their "("
-// (up to 230 px more); what is left holds an address of the usual length on two lines and a name
-// broken between its words. From 1280 px an address of the greatest length (39 characters) and every
-// result stay whole.
-const NAME_ROOM = "calc(35vw - 192px)";
+// How wide a column that breaks is held at most for one value kept whole, or for one word of a name
+// beside an address; each grows with the window. At the window's first size, 800 px, the table of
+// other senders holds a date, a count and a disposition (some 290 px of its 770) and two results
+// broken before their "("; what is left holds an address of the usual length on two lines and a name
+// whose words are kept whole up to some 150 px. From 1280 px an address of the greatest length (39
+// characters) and every result stay whole.
+const NAME_ROOM_BESIDE_ADDRESS = "calc(22vw - 26px)";
 const ADDRESS_ROOM = "calc(51vw - 262px)";
 // Results stay whole wherever the table of the domain's own servers has room, and beside an address
 // they have what it holds less, with its cell's padding and border.
@@ -96,7 +96,7 @@ const date: TableColumn = {
   key: (row) => row.representingTime,
 };
 // A name breaks between its words first; a word breaks only where it is wider than the column may be.
-const orgName = textColumn("Reported by", "orgName", { piece: `min(${LONGEST_WORD}, ${NAME_ROOM})` });
+const orgName = (room: string) => textColumn("Reported by", "orgName", { piece: room });
 const ipAddr: TableColumn = {
   heading: "IP address of the sender",
   write: (target, row) => writeAddress(target, row.ipAddr),
@@ -112,8 +112,15 @@ const disposition: TableColumn = {
 /** The columns in their order; the sender's address only in the table of other senders. */
 export const tableColumns = (showsSender: boolean): TableColumn[] =>
   showsSender
-    ? [date, orgName, ipAddr, nMail, disposition, ...resultColumns(RESULT_ROOM_BESIDE_ADDRESS)]
-    : [date, orgName, nMail, disposition, ...resultColumns(RESULT_ROOM)];
+    ? [
+        date,
+        orgName(`min(${LONGEST_WORD}, ${NAME_ROOM_BESIDE_ADDRESS})`),
+        ipAddr,
+        nMail,
+        disposition,
+        ...resultColumns(RESULT_ROOM_BESIDE_ADDRESS),
+      ]
+    : [date, orgName(LONGEST_WORD), nMail, disposition, ...resultColumns(RESULT_ROOM)];
 
 /** The class of a block of lines: each value keeps to one line but where a column says otherwise. */
 export const LINES_CLASS = "whitespace-nowrap";
