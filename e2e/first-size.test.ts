@@ -130,22 +130,25 @@ describe("the window at its first size", () => {
     });
   });
 
-  // The cell's text as shown, and whether its characters are laid out left to right in the order stored.
+  // The cell's text as shown, and whether its characters are laid out left to right in the order stored,
+  // line by line.
   const shownCell = (line: number, column: number): Promise<{ text: string; inOrder: boolean }> =>
     driver.executeScript(
       `const cell = document.querySelectorAll("table tr")[arguments[0]].children[arguments[1]];
       const text = cell.innerText;
       const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
-      const lefts = [];
+      const boxes = [];
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         for (let at = 0; at < node.length; at++) {
           const range = document.createRange();
           range.setStart(node, at);
           range.setEnd(node, at + 1);
-          lefts.push(range.getBoundingClientRect().left);
+          boxes.push(range.getBoundingClientRect());
         }
       }
-      return { text, inOrder: lefts.every((left, at) => at === 0 || left > lefts[at - 1]) };`,
+      // Where the value breaks over lines, the next line lies below.
+      const follows = (box, before) => (Math.abs(box.top - before.top) < box.height / 2 ? box.left > before.left : box.top > before.top);
+      return { text, inOrder: boxes.every((box, at) => at === 0 || follows(box, boxes[at - 1])) };`,
       line,
       column,
     );

@@ -9,7 +9,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 
 import { reportXml } from "../web/test/report-xml";
 import { eventually, focusWindowNamed, placeWindow, typeKeys, windowsOfClass } from "./desktop";
-import { makeTempHome, startProgram, type RunningProgram, type TempHome } from "./harness";
+import { makeTempHome, programPerSuite, startProgram, type RunningProgram, type TempHome } from "./harness";
 import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { domainFolders } from "./report-folders";
 import { writeSettings, type DomainSettings } from "./settings-file";
@@ -145,8 +145,15 @@ describe("the report tables", () => {
     expect(titles).toEqual([null, REASON]);
     const border = await driver.executeScript(`return getComputedStyle(document.querySelector("table td")).borderTopWidth`);
     expect(border).toBe("2px");
-    const range = await driver.executeScript(`return [document.getElementById("date-from").value, document.getElementById("date-to").value]`);
-    expect(range).toEqual([dayText(-30), dayText(1)]);
+    // The inputs offer the days read, and no other.
+    const range = await driver.executeScript(
+      `return ["value", "min", "max"].map((field) => [document.getElementById("date-from")[field], document.getElementById("date-to")[field]])`,
+    );
+    expect(range).toEqual([
+      [dayText(-30), dayText(1)],
+      [dayText(-30), dayText(-30)],
+      [dayText(1), dayText(1)],
+    ]);
   });
 
   it("lists the records of other senders in seven columns, with the sender's address", async () => {
@@ -358,6 +365,120 @@ describe("a long report table", () => {
     expect(wide.scrollHeight).toBeLessThan(narrow.scrollHeight);
     const scrolled = await scrollToEnd();
     expect(Math.abs(scrolled.scrollHeight - wide.scrollHeight)).toBeLessThanOrEqual(2);
+  });
+});
+
+// Receivers send over IPv6 every day, and name themselves at length.
+describe("the report tables at the window's first size and at the screen's, with IPv6 senders and a long name", () => {
+  const longName = "Receiver with a really long name for its reports department.example";
+  const addresses = [
+    "2001:db8:85a3::8a2e:370:7334",
+    "2a00:1450:4864:20::42f",
+    "2001:0db8:85a3:0000:0000:8a2e:0370:7334",
+    "::ffff:198.51.100.7",
+    "198.51.100.219",
+  ];
+  const results = [
+    { eval_dkim: "fail", results_dkim_json: '[{"domain":"example.org","result":"fail"}]' },
+    { eval_spf: "fail", results_spf_json: '[{"domain":"example.org","result":"softfail"}]' },
+    { eval_dkim: "pass", results_dkim_json: '[{"domain":"example.org","result":"pass"}]' },
+    { eval_spf: "pass", results_spf_json: '[{"domain":"example.org","result":"pass"}]' },
+    {},
+  ];
+  const records = [OWN_SERVER, ...addresses].map((address, index) =>
+    storedRecord({ row_source_ip: address, eval_disposition: "quarantine", ...results[index % results.length] }),
+  );
+  const suite = programPerSuite((home) => writeSettings(home, { configOnDomain: { "example.org": domainFolders(home, OWN_SERVER) } }));
+  beforeAll(async () => {
+    await waitUntilLoaded(suite.driver);
+    await storeReport(suite.driver, { ...fileA, meta_org_name: longName, meta_report_id: "long" }, records);
+    await storeReport(suite.driver, { ...fileA, meta_org_name: "google.com", meta_report_id: "short" }, records);
+    await suite.driver.navigate().refresh();
+    await waitUntilLoaded(suite.driver);
+  });
+
+  // For each line of the table, the cells' texts, each as the lines its characters are laid out on.
+  const laidOutLines = (): Promise<string[][][]> =>
+    suite.driver.executeScript(`
+      const linesOf = (cell) => {
+        const lines = [];
+        let top = -Infinity;
+        const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (let at = 0; at < node.length; at++) {
+            // A space where a line breaks is laid out nowhere: it stays with the line it ends.
+            if (node.data[at] !== " ") {
+              const range = document.createRange();
+              range.setStart(node, at);
+              range.setEnd(node, at + 1);
+              const box = range.getBoundingClientRect();
+              if (box.top > top + box.height / 2) lines.push("");
+              top = Math.max(top, box.top);
+            }
+            lines[lines.length - 1] += node.data[at];
+          }
+        }
+        return lines;
+      };
+      return [...document.querySelectorAll("table tr")].slice(1).map((line) => [...line.children].map(linesOf));
+    `);
+  // How far the table and each cell's content reach beyond their boxes.
+  const overflow = (): Promise<{ table: number; cells: number }> =>
+    suite.driver.executeScript(`
+      const box = document.querySelector("table").parentElement;
+      const cells = [...document.querySelectorAll("table td")];
+      return {
+        table: box.scrollWidth - box.clientWidth,
+        cells: Math.max(...cells.map((cell) => cell.scrollWidth - cell.clientWidth)),
+      };
+    `);
+
+  // How a cell's lines may end: after a group of an address, before the "(" of a result, between the
+  // words of a name; in a wide window only a name breaks.
+  type Breaking = (lines: string[]) => boolean;
+  const endsAfter = (ending: RegExp): Breaking => (lines) => lines.slice(0, -1).every((line) => ending.test(line));
+  const oneLine: Breaking = (lines) => lines.length === 1;
+  const either = (...ways: Breaking[]): Breaking => (lines) => ways.some((way) => way(lines));
+  const breakingOf = (view: string, wide: boolean): Breaking[] => {
+    const name = wide ? endsAfter(/ $/) : () => true;
+    const address = wide ? oneLine : endsAfter(/[:.]$/);
+    const result = wide ? oneLine : either(oneLine, (lines) => lines.length === 2 && lines[1].startsWith("("));
+    return view === "Report Table"
+      ? [oneLine, name, oneLine, oneLine, result, result]
+      : [oneLine, name, address, oneLine, oneLine, result, result];
+  };
+
+  // First, in the window's first size.
+  it("copies an address broken over lines as it stands in the report", async () => {
+    await showTableView(suite.driver, "Report Table (out of config)");
+    expect((await laidOutLines())[0][2].length).toBeGreaterThan(1);
+    const copied = await suite.driver.executeScript(`
+      const cell = document.querySelectorAll("table tr")[1].children[2];
+      getSelection().selectAllChildren(cell);
+      return [getSelection().toString(), cell.textContent, cell.innerText];
+    `);
+    expect(copied).toEqual(Array(3).fill(addresses[0]));
+  });
+
+  describe.each([
+    { width: 800, height: 600 },
+    { width: 1280, height: 1024 },
+  ])("at $width x $height", (size) => {
+    beforeAll(async () => {
+      const [window] = await windowsOfClass("Vardeko");
+      await placeWindow(window, { x: 0, y: 0, ...size });
+      await suite.driver.wait(async () => (await suite.driver.executeScript("return innerWidth")) === size.width, 10_000);
+    });
+
+    it.each(["Report Table", "Report Table (out of config)"])("%s fits its box whole, and breaks a value only between its pieces", async (view) => {
+      await showTableView(suite.driver, view);
+      expect(await overflow()).toEqual({ table: 0, cells: 0 });
+      const lines = await laidOutLines();
+      const breaking = breakingOf(view, size.width >= 1280);
+      expect(lines.flatMap((cells) => cells.filter((cell, column) => !breaking[column](cell)))).toEqual([]);
+      // Every character of an address is laid out, in its order.
+      if (view !== "Report Table") expect(lines.map((cells) => cells[2].join(""))).toEqual([...addresses, ...addresses]);
+    });
   });
 });
 

@@ -3,10 +3,9 @@
 // shows in the range, each as wide as in a cell of its own. The web view's table layout then sees
 // the widest and the least breakable of them whichever lines are laid out, and a line that comes
 // into view changes no width. The values lie in a shadow tree, so they are not the heading's text.
-import type { JSX } from "solid-js";
 import { insert } from "solid-js/web";
 
-import { cellClass, type TableColumn } from "./table-columns";
+import { cellClass, type DayText, type LeastWidth, type TableColumn } from "./table-columns";
 import type { ReportTableRow } from "./table-rows";
 
 /** The first of the rows of each key, in the order given. */
@@ -22,38 +21,43 @@ export function distinctRows<T>(rows: readonly T[], key: (row: T) => unknown): T
   return firsts;
 }
 
-// A value may break anywhere in a column that wraps, yet a column is never narrower than the longest
-// word of its values, up to this width: a name or an address breaks only where it is long.
-const UNBROKEN_WORD_WIDTH = "16rem";
-
 export interface ColumnSizerProps {
   column: TableColumn;
   /** One line for each value the column shows. */
   rows: readonly ReportTableRow[];
-  show: (row: ReportTableRow) => JSX.Element;
+  dayText: DayText;
   /** Takes the element whose children are the values, laid out one below the other at the column's width. */
   list?: (list: HTMLElement) => void;
 }
+
+// A value may break anywhere in a column that breaks, so its cells ask for no width of their own. The
+// values are laid out once more in boxes no wider than the column's least widths, pieces whole and,
+// where the column keeps a value whole, on one line: each box asks for the width of its widest value
+// up to its bound, and so the column breaks a value only where it is wider than that.
+const leastWidthStyles = (least: LeastWidth) => [
+  `max-width: ${least.piece}; overflow-wrap: normal`,
+  ...(least.whole === undefined ? [] : [`max-width: ${least.whole}; white-space: nowrap`]),
+];
 
 // No height and no paint: the values still count for the cell's widths, and each is laid out at the
 // column's width, as tall as it would make its line. The heading's bold is not theirs.
 export function ColumnSizer(props: ColumnSizerProps) {
   const values = () =>
     props.rows.map((row) => {
-      const value = props.show(row);
-      return <div>{value}</div>;
+      const value = document.createElement("div");
+      props.column.write(value, row, props.dayText);
+      return value;
     });
   const attach = (host: HTMLDivElement) => {
     const list = document.createElement("div");
     const root = host.attachShadow({ mode: "open" });
     root.append(list);
     insert(list, values);
-    // Once more with the words kept whole, in a box no wider than that bound: the column's least width.
-    if (props.column.wraps) {
-      const words = document.createElement("div");
-      words.style.cssText = `max-width: ${UNBROKEN_WORD_WIDTH}; overflow-wrap: normal`;
-      root.append(words);
-      insert(words, values);
+    for (const style of props.column.breaks ? leastWidthStyles(props.column.breaks) : []) {
+      const bound = document.createElement("div");
+      bound.style.cssText = style;
+      root.append(bound);
+      insert(bound, values);
     }
     props.list?.(list);
   };

@@ -99,6 +99,8 @@ describe("the report table", () => {
     const { container, unmount } = await show(style);
     expect(lines(container)).toEqual(expected);
     expect([input("date-from").value, input("date-to").value]).toEqual([dayText(-30), dayText(1)]);
+    // Both offer the days read, and no other.
+    for (const id of ["date-from", "date-to"]) expect([input(id).min, input(id).max]).toEqual([dayText(-30), dayText(1)]);
     expect(screen.getByText("Von").getAttribute("for")).toBe("date-from");
     unmount();
   });

@@ -9,13 +9,14 @@ import { ColumnSizer, distinctRows } from "./column-sizer";
 import { exportCsv, type TableText } from "./csv-export";
 import { blocksOf, createBlockWatch, type WatchBlock } from "./line-blocks";
 import { createLineHeights } from "./line-heights";
-import { LINES_CLASS, tableColumns, tableLine, type DayText } from "./table-columns";
+import { LINES_CLASS, lineMaker, tableColumns } from "./table-columns";
 import { dateOfInput, defaultRange, inputTextOf } from "./table-range";
 import {
   datedTableRows,
   processedFolderOf,
   rowsInRange,
   timeTexts,
+  type DayRange,
   type ReportTableRow,
   type TableStyle,
 } from "./table-rows";
@@ -32,8 +33,7 @@ const DATE_FORMAT = "yyyy-MM-dd";
 
 interface LineBlockProps {
   rows: readonly ReportTableRow[];
-  showsSender: boolean;
-  dayText: DayText;
+  line: (row: ReportTableRow) => HTMLTableRowElement;
   /** Open from the start; the others wait until they scroll near. */
   open: boolean;
   watch: WatchBlock;
@@ -54,14 +54,23 @@ function LineBlock(props: LineBlockProps) {
         <tbody ref={watch} data-stand-in="" style={{ height: height() }} />
       </Show>
       <tbody hidden={!open()} class={LINES_CLASS}>
-        {props.rows.map((row) => tableLine(row, props.showsSender, props.dayText))}
+        {props.rows.map(props.line)}
       </tbody>
     </>
   );
 }
 
+interface DayInputProps {
+  id: string;
+  label: string;
+  day: Date;
+  /** The days it offers. */
+  bounds: DayRange;
+  onDay: (value: string) => void;
+}
+
 /** A labelled date input that shows the day, or nothing for an invalid date, and passes on the text chosen. */
-function DayInput(props: { id: string; label: string; day: Date; onDay: (value: string) => void }) {
+function DayInput(props: DayInputProps) {
   return (
     <div class="grow shrink">
       <label for={props.id}>{props.label}</label>
@@ -70,6 +79,8 @@ function DayInput(props: { id: string; label: string; day: Date; onDay: (value: 
         id={props.id}
         class="mx-2 border-2 rounded"
         value={inputTextOf(props.day)}
+        min={inputTextOf(props.bounds.from)}
+        max={inputTextOf(props.bounds.to)}
         onChange={(event) => props.onDay(event.currentTarget.value)}
       />
     </div>
@@ -81,7 +92,8 @@ export function ReportTable(props: ReportTableProps) {
   const i18n = useContext(I18nContext);
   const text: TableText = (english) => i18n.t(english, "Table");
 
-  // Set once, when the view is entered; a later change of the days shown leaves it.
+  // Set once, when the view is entered; a later change of the days shown leaves it. The days read are
+  // those of the default range, so the inputs offer no other.
   const initial = defaultRange(props.dateNow, configContext?.config.daysToShow);
   const [rangeFrom, setRangeFrom] = createSignal(initial.from);
   const [rangeTo, setRangeTo] = createSignal(initial.to);
@@ -96,7 +108,9 @@ export function ReportTable(props: ReportTableProps) {
   // Fixed for the table's life: each view makes a table of its own.
   const showsSender = props.tableStyle === "out-of-config";
   // Each column with one line of the range for each value it shows there, which its sizer holds.
-  const columns = tableColumns(showsSender).map((column) => {
+  const shownColumns = tableColumns(showsSender);
+  const line = lineMaker(shownColumns, dayText);
+  const columns = shownColumns.map((column) => {
     let list: HTMLElement | undefined;
     return {
       column,
@@ -112,7 +126,7 @@ export function ReportTable(props: ReportTableProps) {
   // A closed block is as tall as its lines will be. The first block (the row group after the heading's)
   // is open from the start.
   const heightOf = createLineHeights(
-    columns.filter((sized) => sized.column.wraps),
+    columns.filter((sized) => sized.column.breaks !== undefined),
     () => {
       const first = blocks()[0];
       return first === undefined ? undefined : { element: table.tBodies[1], rows: first };
@@ -138,8 +152,8 @@ export function ReportTable(props: ReportTableProps) {
         </button>
       </div>
       <div class="grow-0 shrink-0 flex flex-row gap-x-2 justify-stretch">
-        <DayInput id="date-from" label={text("From")} day={rangeFrom()} onDay={choose("start date", setRangeFrom)} />
-        <DayInput id="date-to" label={text("To")} day={rangeTo()} onDay={choose("end date", setRangeTo)} />
+        <DayInput id="date-from" label={text("From")} day={rangeFrom()} bounds={initial} onDay={choose("start date", setRangeFrom)} />
+        <DayInput id="date-to" label={text("To")} day={rangeTo()} bounds={initial} onDay={choose("end date", setRangeTo)} />
       </div>
       <div ref={box} class="h-full grow shrink overflow-auto">
         {/* Each cell clips what it draws: a value of stacked combining marks stays inside its own cell. */}
@@ -153,12 +167,7 @@ export function ReportTable(props: ReportTableProps) {
                 {(sized) => (
                   <th>
                     {text(sized.column.heading)}
-                    <ColumnSizer
-                      column={sized.column}
-                      rows={sized.rows()}
-                      show={(row) => sized.column.content(row, dayText)}
-                      list={sized.setList}
-                    />
+                    <ColumnSizer column={sized.column} rows={sized.rows()} dayText={dayText} list={sized.setList} />
                   </th>
                 )}
               </For>
@@ -168,8 +177,7 @@ export function ReportTable(props: ReportTableProps) {
             {(rows, index) => (
               <LineBlock
                 rows={rows}
-                showsSender={showsSender}
-                dayText={dayText}
+                line={line}
                 open={index() === 0}
                 watch={watch}
                 height={heightOf(rows)}
