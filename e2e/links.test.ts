@@ -143,14 +143,16 @@ describe("no address leaves the page for the desktop", () => {
         ${attempt}
       `);
     }
-    // The person's click on a link afterwards: what the page did before has had its chance.
+    // The navigations in the page's own frame are refused and logged, though not always before the
+    // script's answer: the person's click is counted only once they are in.
+    const hosts = tries.map(([host]) => `https://${host}.collector.example`);
+    const inFrame = [hosts[1], hosts[3]];
+    expect(await eventually(async () => inFrame.every((address) => refusals(run.home).includes(address)))).toBe(true);
     const before = refusals(run.home).length;
     await place(driver, { href: "https://example.com/after", target: "_blank" });
     await clickInWindow(await programWindow(), 20, 50);
     expect(await nextRefusal(run.home, before)).toEqual(["https://example.com"]);
     const refused = refusals(run.home);
-    const hosts = tries.map(([host]) => `https://${host}.collector.example`);
-    expect(refused).toEqual(expect.arrayContaining([hosts[1], hosts[3]]));
     expect(refused.filter((address) => !hosts.includes(address))).toEqual(["https://example.com"]);
     expect(new Set(refused).size).toBe(refused.length);
     expect(browser.opened()).toEqual([]);
