@@ -378,11 +378,13 @@ describe("the report tables at the window's first size and at the screen's, with
     "::ffff:198.51.100.7",
     "198.51.100.219",
   ];
+  const result = (value: string) => `[{"domain":"example.org","result":"${value}"}]`;
+  // The longest results a receiver writes, in both columns of one line and crosswise in another.
   const results = [
-    { eval_dkim: "fail", results_dkim_json: '[{"domain":"example.org","result":"fail"}]' },
-    { eval_spf: "fail", results_spf_json: '[{"domain":"example.org","result":"softfail"}]' },
-    { eval_dkim: "pass", results_dkim_json: '[{"domain":"example.org","result":"pass"}]' },
-    { eval_spf: "pass", results_spf_json: '[{"domain":"example.org","result":"pass"}]' },
+    { eval_dkim: "fail", results_dkim_json: result("temperror"), eval_spf: "fail", results_spf_json: result("permerror") },
+    { eval_spf: "fail", results_spf_json: result("softfail") },
+    { eval_dkim: "fail", results_dkim_json: result("permerror"), eval_spf: "none", results_spf_json: result("temperror") },
+    { results_dkim_json: result("pass"), results_spf_json: result("pass") },
     {},
   ];
   const records = [OWN_SERVER, ...addresses].map((address, index) =>
@@ -433,15 +435,16 @@ describe("the report tables at the window's first size and at the screen's, with
       };
     `);
 
-  // How a cell's lines may end: after a group of an address, before the "(" of a result, between the
-  // words of a name; in a wide window only a name breaks.
+  // How a cell's lines may end: after a group of an address, at most three lines of it, before the "("
+  // of a result, between the words of a name (none of those here is wider than its column may be); in
+  // a wide window only a name breaks.
   type Breaking = (lines: string[]) => boolean;
   const endsAfter = (ending: RegExp): Breaking => (lines) => lines.slice(0, -1).every((line) => ending.test(line));
   const oneLine: Breaking = (lines) => lines.length === 1;
   const either = (...ways: Breaking[]): Breaking => (lines) => ways.some((way) => way(lines));
   const breakingOf = (view: string, wide: boolean): Breaking[] => {
-    const name = wide ? endsAfter(/ $/) : () => true;
-    const address = wide ? oneLine : endsAfter(/[:.]$/);
+    const name = endsAfter(/ $/);
+    const address = wide ? oneLine : (lines: string[]) => lines.length <= 3 && endsAfter(/[:.]$/)(lines);
     const result = wide ? oneLine : either(oneLine, (lines) => lines.length === 2 && lines[1].startsWith("("));
     return view === "Report Table"
       ? [oneLine, name, oneLine, oneLine, result, result]

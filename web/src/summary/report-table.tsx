@@ -156,10 +156,12 @@ export function ReportTable(props: ReportTableProps) {
         <DayInput id="date-to" label={text("To")} day={rangeTo()} bounds={initial} onDay={choose("end date", setRangeTo)} />
       </div>
       <div ref={box} class="h-full grow shrink overflow-auto">
-        {/* Each cell clips what it draws: a value of stacked combining marks stays inside its own cell. */}
+        {/* Each cell clips what it draws: a value of stacked combining marks stays inside its own cell.
+            Narrower than 1280 px the text is a size smaller, so that the table of other senders
+            holds its values whole down to the window's first size. */}
         <table
           ref={table}
-          class="text-center border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1 table-cell:overflow-hidden"
+          class="text-center max-xl:text-[12pt] border-collapse table-cell:border-2 table-cell:border-gray-400 table-cell:text-center table-cell:p-1 table-cell:overflow-hidden"
         >
           <tbody>
             <tr>

@@ -31,13 +31,14 @@ export interface TableColumn {
 }
 
 // How wide a column that breaks is held at most for one value kept whole, or for one word of a name
-// beside an address; each grows with the window. At the window's first size, 800 px, the table of
-// other senders holds a date, a count and a disposition (some 290 px of its 770) and two results
-// broken before their "("; what is left holds an address of the usual length on two lines and a name
-// whose words are kept whole up to some 150 px. From 1280 px an address of the greatest length (39
-// characters) and every result stay whole.
-const NAME_ROOM_BESIDE_ADDRESS = "calc(22vw - 26px)";
-const ADDRESS_ROOM = "calc(51vw - 262px)";
+// beside an address; each grows with the window. Narrower than 1280 px the table's text is 12pt. At the
+// window's first size, 800 px, the table of other senders holds a date, a count and a disposition
+// (some 250 px of its 770) and two results broken before their "(" (some 200 px); what is left holds
+// an address of the greatest length (39 characters) on three lines, one of the usual length on two,
+// and a name whose words are kept whole up to 160 px. From 1280 px, in the page's 14pt, such an
+// address and every result stay whole.
+const NAME_ROOM_BESIDE_ADDRESS = "20vw";
+const ADDRESS_ROOM = "calc(54vw - 302px)";
 // Results stay whole wherever the table of the domain's own servers has room, and beside an address
 // they have what it holds less, with its cell's padding and border.
 const RESULT_ROOM = "calc(100vw - 680px)";
