@@ -31,9 +31,15 @@ export async function saveAs(typed: string): Promise<void> {
 
 /** Has the page ask for the save dialog and chooses the path in it: the page may then write that file. */
 export async function chooseSavePath(driver: WebDriver, path: string): Promise<void> {
-  const answer = request(driver, "dialog|save", { options: {} });
-  await saveAs(path);
-  const chosen = await answer;
+  // xdotool types a character that the keyboard lacks by mapping it to a spare key for the moment of
+  // the key press; on a loaded machine the dialog may read the key after the mapping is undone and
+  // drop the character. The path is then chosen again, as a person would retype it.
+  let chosen: unknown[] = [];
+  for (let attempt = 0; attempt < 3 && chosen[0] !== path; attempt++) {
+    const answer = request(driver, "dialog|save", { options: {} });
+    await saveAs(path);
+    chosen = await answer;
+  }
   if (chosen[0] !== path) throw new Error(`the save dialog answered ${JSON.stringify(chosen)} for ${path}`);
 }
 
