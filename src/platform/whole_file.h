@@ -56,7 +56,8 @@ struct WrittenFile {
 // when the file may not be written or the new one cannot be made.
 WrittenFile write_whole_file(const std::filesystem::path& path, std::string_view contents, const PathCheck& check,
                              unsigned new_mode = 0666);
-// The same for one of the program's own files, by its path, made readable for its owner alone.
+// The same for one of the program's own files, by its path: one made new is readable for its owner
+// alone, one replaced keeps its mode.
 WrittenFile replace_file(const std::filesystem::path& path, std::string_view contents);
 
 // Removes what replacements of `path` left behind when the process ended before their rename. Only

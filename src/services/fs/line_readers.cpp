@@ -26,11 +26,19 @@ ResourceId LineReaders::open(const std::filesystem::path& path, const PathCheck&
         if (files_.size() + opening_ >= kMaxOpen) throw std::runtime_error(open_failure_text(path, too_many_text()));
         ++opening_;
     }
+    // Counted until the open has ended, also by a refusal of the check: until then the file is
+    // counted twice at the most, never left out.
+    struct Opening {
+        LineReaders& readers;
+        ~Opening() {
+            std::lock_guard guard(readers.lock_);
+            --readers.opening_;
+        }
+    } opening{*this};
     std::error_code error;
     auto reader = LineReader::open(path, check, error);
     // Held while the id is made, so that a release of the new id waits until the file is listed.
     std::lock_guard guard(lock_);
-    --opening_;
     if (!reader) throw std::runtime_error(open_failure_text(path, error));
     auto file = std::make_shared<OpenFile>();
     file->path = path;

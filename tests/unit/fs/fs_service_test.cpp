@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -292,6 +293,10 @@ TEST_F(FileService, ReadsLinesOneByOne) {
 TEST_F(FileService, HoldsOnlySoManyLineReadersAndNoneOfAPageThatIsGone) {
     write_file(reports / "lines.txt", "a\nb");
     const Json lines = path_args(reports / "lines.txt");
+    // Refused opens hold no place.
+    const Json outside = path_args(test.home() / "outside.txt");
+    for (std::size_t i = 0; i < LineReaders::kMaxOpen; ++i)
+        EXPECT_THAT(test.error("fs|read_text_file_lines", outside), ::testing::StartsWith("forbidden path: "));
     std::vector<Json> held;
     for (std::size_t i = 0; i < LineReaders::kMaxOpen; ++i) held.push_back(test.ok("fs|read_text_file_lines", lines));
     const std::string too_many = "failed to open file at path: " + (reports / "lines.txt").string() +

@@ -14,9 +14,9 @@ namespace {
 
 using testing::SqlHost;
 
-constexpr auto kBound = std::chrono::milliseconds(300);
+constexpr auto kBound = std::chrono::seconds(1);
 const std::string kOverran =
-        "error returned from database: (code: 9) interrupted: the statement ran longer than a request may take (0.3 s)";
+        "error returned from database: (code: 9) interrupted: the statement ran longer than a request may take (1 s)";
 const std::string kEndless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
 
 TEST(SqlRequestBound, InterruptsAnEndlessStatementAndAnswersTheNextRequest) {

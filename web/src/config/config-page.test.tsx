@@ -34,7 +34,8 @@ afterAll(async () => {
   await host.dispose();
 });
 
-// What the page asks of the host while it is used, before the back link: dialogs and log lines only.
+// What the page asks of the host while it is used, before the back link: dialogs, folder checks and
+// log lines; nothing stored.
 describe("the configuration page's requests", () => {
   beforeAll(async () => {
     await saveConfiguration({ locale: "", daysToShow: 30, domainToShow: "", configOnDomain: { "a.example": a, "b.example": b } });

@@ -1,7 +1,7 @@
 // The configuration page: the monitored domains with their folders and server addresses, and the language.
 // Save, Delete and the language change the live configuration only; the back link, or closing the
 // window, writes all of it when it differs from what the settings store holds.
-import { createMemo, createSignal, onCleanup, onMount, Show, useContext } from "solid-js";
+import { batch, createMemo, createSignal, onCleanup, onMount, Show, useContext } from "solid-js";
 
 import { ConfigContext, type ConfigContextValue } from "../foundation/config-context";
 import { storedConfig } from "../foundation/configuration";
@@ -61,12 +61,16 @@ function ConfigForm(props: { configContext: ConfigContextValue }) {
   const selectFolder = async (kind: FolderKind) => {
     const folder = await WindowUtil.openDirectoryDialog();
     if (folder === null) return;
-    setPicks(picks() + 1);
     if (usedElsewhere(domains(), state().currentDomain, folder)) {
+      setPicks(picks() + 1);
       WindowUtil.showMessageDialog(t("This folder is already used.")).catch(() => undefined);
       return;
     }
-    edit(kind === "source" ? { pathSource: folder } : { pathProcessed: folder });
+    // One question for each folder shown, the picked one asked by its new path.
+    batch(() => {
+      setPicks(picks() + 1);
+      edit(kind === "source" ? { pathSource: folder } : { pathProcessed: folder });
+    });
   };
 
   const saveConfig = () => {

@@ -2,7 +2,7 @@
 import { HostFs, HostPath, type DirEntry, type FileStat } from "../host";
 import { expandZippedTexts, gunzipText } from "./archive-texts";
 import { CutShortError } from "./cut-short";
-import { decodeWhole, encodingOfBytes, encodingOfText } from "./report-encoding";
+import { decodeReport, encodingOfBytes, encodingOfText } from "./report-encoding";
 import type { ResourceListResult, TextResult, ValueResult } from "./results";
 import { Util } from "./util";
 
@@ -51,13 +51,11 @@ async function readDeclaredText(path: string): Promise<string> {
   } catch (failure) {
     if (!isNotUtf8(failure)) throw failure;
     const bytes = await HostFs.readBytes(path);
-    const encoding = encodingOfBytes(bytes);
-    if (encoding === undefined) throw failure;
-    return decodeWhole(encoding, bytes);
+    if (encodingOfBytes(bytes) === undefined) throw failure;
+    return decodeReport(bytes);
   }
-  const encoding = encodingOfText(text);
   // Valid UTF-8 gives its bytes back unchanged.
-  return encoding === undefined ? text : decodeWhole(encoding, new TextEncoder().encode(text));
+  return encodingOfText(text) === undefined ? text : decodeReport(new TextEncoder().encode(text));
 }
 
 /** The file's text; an XML file in the encoding it declares, UTF-8 with its byte-order mark when it declares none. */

@@ -76,15 +76,6 @@ function decodeIn(encoding: DeclaredEncoding, bytes: Uint8Array | undefined, str
   }
 }
 
-/** The text of the whole bytes in the encoding; bytes not valid in it fail with a text that names it. */
-export function decodeWhole(encoding: DeclaredEncoding, bytes: Uint8Array): string {
-  // Streamed, then ended, where one call would do: Node's decoder, which the page's tests run on,
-  // reads windows-1252 as ISO-8859-1 when it is given all the bytes in one call (a fast path that
-  // Node 20.18.3 and 22.13.0 brought, nodejs/node#56542); streamed, it reads them right. This can
-  // go once the tests run on a Node with that mended.
-  return decodeIn(encoding, bytes, true) + decodeIn(encoding, undefined, false);
-}
-
 type Decode = (bytes: Uint8Array | undefined, stream: boolean) => string;
 
 // Without a declared encoding the text is UTF-8 as a browser reads it: a leading byte-order mark
@@ -133,6 +124,10 @@ function joined(chunks: Uint8Array[], size: number): Uint8Array {
 }
 
 /** A whole report's text in the encoding its start declares. */
+// Streamed, then ended, where one call would do: Node's decoder, which the page's tests run on, reads
+// windows-1252 as ISO-8859-1 when it is given all the bytes in one call (a fast path that Node 20.18.3
+// and 22.13.0 brought, nodejs/node#56542); streamed, it reads them right. This can become one call
+// once the tests run on a Node with that mended.
 export function decodeReport(bytes: Uint8Array): string {
   const decoder = new ReportTextDecoder();
   return decoder.decode(bytes) + decoder.end();
