@@ -85,7 +85,7 @@ function programProcesses(driver: number, wrapped: boolean): number[] {
 
 const isRunning = (pid: number) => existsSync(`/proc/${pid}`);
 
-async function waitUntil(condition: () => boolean, failure: string, timeoutMs = 30_000): Promise<void> {
+export async function waitUntil(condition: () => boolean, failure: string, timeoutMs = 30_000): Promise<void> {
   const deadline = Date.now() + timeoutMs;
   while (!condition()) {
     if (Date.now() > deadline) throw new Error(failure);

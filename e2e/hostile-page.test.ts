@@ -8,7 +8,7 @@ import { basename, dirname, join } from "node:path";
 import { describe, expect, it } from "vitest";
 
 import { askToClose, eventually, windowsOfClass } from "./desktop";
-import { programPath, programPerSuite } from "./harness";
+import { programPath, programPerSuite, waitUntil } from "./harness";
 import { pageScript, request, writeText } from "./page";
 import { webProcessesOf } from "./process-tree";
 import { settingsPath } from "./settings-file";
@@ -163,12 +163,20 @@ describe("a page that holds files open", () => {
       expect(heldOpen()).toBe(0);
       expect(await openAll()).toEqual([bound, refusal]);
 
-      // The driver's session goes with the web process; the person closes the window.
-      for (const web of webProcessesOf(suite.program.pid)) process.kill(web, "SIGKILL");
+      // The driver's session goes with the web process; once the page is loaded again, the person
+      // closes the window.
+      const log = () => readFileSync(join(suite.home.dataFolder, "logs", "vardeko.log"), "utf8");
+      const starts = () => log().split("================ Application starts ================").length - 1;
+      const startsBefore = starts();
+      const webProcesses = webProcessesOf(suite.program.pid);
+      expect(webProcesses).not.toEqual([]);
+      for (const web of webProcesses) process.kill(web, "SIGKILL");
       expect(await eventually(async () => heldOpen() === 0)).toBe(true);
+      expect(await eventually(async () => log().includes("the page's web process crashed: loading the page again"))).toBe(true);
+      expect(await eventually(async () => starts() === startsBefore + 1)).toBe(true);
       const [window] = await windowsOfClass("Vardeko");
       await askToClose(window);
-      expect(await eventually(async () => !existsSync(`/proc/${suite.program.pid}`))).toBe(true);
+      await waitUntil(() => !existsSync(`/proc/${suite.program.pid}`), "the program did not end when its window was closed");
     } finally {
       rmSync(language, { force: true });
     }

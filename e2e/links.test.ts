@@ -13,6 +13,7 @@ import { describe, expect, it } from "vitest";
 import { clickInWindow, eventually, run as runTool, typeKeys } from "./desktop";
 import { homePerTest, type TempHome } from "./harness";
 import { pageScript } from "./page";
+import { dialogShown, SAVE_DIALOG } from "./save-dialog";
 import { installRecordingBrowser, type RecordingBrowser } from "./recording-browser";
 
 // What a script would carry out in an address: it must reach neither a handler nor the log.
@@ -21,17 +22,21 @@ const SECRET = "c2VjcmV0LWtleQ";
 const logOf = (home: TempHome) => readFileSync(join(home.dataFolder, "logs", "vardeko.log"), "utf8");
 
 // The addresses of the navigations refused so far, as the log names them.
+async function visibleWindows(): Promise<string[]> {
+  const { out } = await runTool("xdotool", ["search", "--onlyvisible", "--class", "."]);
+  return out.split("\n").filter(Boolean);
+}
+
 function refusals(home: TempHome): string[] {
   return [...logOf(home).matchAll(/\[WARN\]\[vardeko::navigation\] navigation away from the page refused: (.*)$/gm)].map((m) => m[1]);
 }
 
-const saveDialogs = async () => (await runTool("xdotool", ["search", "--onlyvisible", "--name", "^Save As$"])).out.trim();
 
 /** Checks for 3 seconds that no save dialog shows. */
 async function expectNoSaveDialog(): Promise<void> {
   const deadline = Date.now() + 3000;
   while (Date.now() < deadline) {
-    expect(await saveDialogs()).toBe("");
+    expect(await dialogShown(SAVE_DIALOG)).toBe(false);
     await new Promise((r) => setTimeout(r, 100));
   }
 }
@@ -245,8 +250,8 @@ describe("no address leaves the page for the desktop", () => {
     expect(await driver.getCurrentUrl()).toBe("app://localhost/");
   });
 
-  // The web view's own menu of a link or an image once offered to download it, and WebKit fetched the
-  // address at once, before the save dialog was even answered.
+  // The web view's own menu of a link or an image offers to download it, and WebKit fetches the address
+  // at once, before the save dialog is even answered: no such entry may be left.
   it("offers no entry in the menu of a link or an image that loads its address", async () => {
     const reached: string[] = [];
     const sockets: Socket[] = [];
@@ -268,20 +273,25 @@ describe("no address leaves the page for the desktop", () => {
           if (element.tagName === "A") { element.href = address; element.textContent = "report"; }
           else element.src = address;
           element.id = "e2e-menu";
+          window.e2eMenus = 0;
+          element.addEventListener("contextmenu", () => window.e2eMenus++);
           Object.assign(element.style, {
             position: "fixed", left: "0", top: "0", width: "200px", height: "100px", display: "block",
             zIndex: "2147483647", background: "white", fontSize: "80px",
           });
           document.body.append(element);
         `, tag, port);
-        // Every entry of the menu in turn, each from the menu opened anew.
+        // Every entry of the menu in turn, each from the menu opened anew. The page sees each right
+        // click; a link's menu keeps its copy entry and shows, as a window of its own, while an
+        // image's that keeps nothing shows not at all.
+        const shown = (await visibleWindows()).length;
         for (let entry = 1; entry <= 6; entry++) {
           await runTool("xdotool", ["mousemove", "--window", String(window), "20", "50", "click", "3"]);
-          await new Promise((r) => setTimeout(r, 300));
-          await typeKeys(...Array<string>(entry).fill("Down"), "Return");
-          await new Promise((r) => setTimeout(r, 300));
-          await typeKeys("Escape");
-          expect([tag, entry, reached, await saveDialogs()]).toEqual([tag, entry, [], ""]);
+          expect(await eventually(async () => (await driver.executeScript("return window.e2eMenus")) === entry)).toBe(true);
+          if (tag === "a") expect(await eventually(async () => (await visibleWindows()).length > shown)).toBe(true);
+          await typeKeys(...Array<string>(entry).fill("Down"), "Return", "Escape");
+          expect(await eventually(async () => (await visibleWindows()).length === shown)).toBe(true);
+          expect([tag, entry, reached, await dialogShown(SAVE_DIALOG)]).toEqual([tag, entry, [], false]);
         }
       }
       await expectNoSaveDialog();

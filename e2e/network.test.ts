@@ -110,6 +110,9 @@ describe("the web view's own connections", () => {
   // resolver's varlink socket, and a bus message for the resolver; the bus's own greeting is none.
   it.runIf(canTrace)("sees a lookup by each way it may leave the process", () => {
     const bus = join(run.home.path, "bus");
+    // Where the resolver's socket would be named, in a folder that holds none: the connection is
+    // tried, and fails, whether or not a resolver runs on this machine.
+    const resolver = join(run.home.path, "run/systemd/resolve/io.systemd.Resolve");
     const script = `
       const net = require("node:net");
       const dgram = require("node:dgram");
@@ -117,7 +120,7 @@ describe("the web view's own connections", () => {
         const udp = dgram.createSocket("udp4");
         await new Promise((sent) => udp.send("example.com", 53, "127.0.0.1", sent));
         udp.close();
-        await new Promise((ended) => net.connect("/run/systemd/resolve/io.systemd.Resolve").on("error", ended));
+        await new Promise((ended) => net.connect(${JSON.stringify(resolver)}).on("error", ended));
         for (const message of ["org.freedesktop.DBus Hello", "org.freedesktop.resolve1.Manager ResolveHostname"]) {
           await new Promise((sent) => net.connect(${JSON.stringify(bus)}, function () { this.end(message, sent); }));
         }

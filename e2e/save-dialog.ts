@@ -4,10 +4,10 @@ import type { WebDriver } from "selenium-webdriver";
 import { eventually, focusWindowNamed, run, typeKeys } from "./desktop";
 import { request } from "./page";
 
-const SAVE_DIALOG = "Save As";
+export const SAVE_DIALOG = "Save As";
 const FOLDER_DIALOG = "Select Folder";
 
-async function dialogShown(name: string): Promise<boolean> {
+export async function dialogShown(name: string): Promise<boolean> {
   const { out } = await run("xdotool", ["search", "--onlyvisible", "--name", `^${name}$`]);
   return out.trim() !== "";
 }

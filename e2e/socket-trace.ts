@@ -48,7 +48,9 @@ function callsByThread(folder: string): Map<string, string[]> {
 /** Every call that `command` makes of those a socket trace takes, in all its threads and processes. */
 export function traceCommand(command: string[], folder: string): string[] {
   mkdirSync(folder);
-  spawnSync("strace", [...straceArgs(folder), ...command]);
+  // A command that hangs fails the test here rather than holding up the whole run.
+  const traced = spawnSync("strace", [...straceArgs(folder), ...command], { timeout: 30_000 });
+  if (traced.error) throw traced.error;
   return [...callsByThread(folder).values()].flat();
 }
 
