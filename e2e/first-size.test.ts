@@ -14,7 +14,7 @@ import { domainFolders } from "./report-folders";
 import { saveAs } from "./save-dialog";
 import { writeSettings } from "./settings-file";
 import { localMidnightSeconds, storedRecord, storeReport, type StoredFile } from "./stored-reports";
-import { chooseMenuItem, waitUntilLoaded } from "./summary-page";
+import { characterBoxesScript, chooseMenuItem, waitUntilLoaded } from "./summary-page";
 
 const OWN_SERVER = "192.0.2.1";
 // Read with the override, these show as "google.com" and as the domain's own "192.0.2.1".
@@ -134,18 +134,10 @@ describe("the window at its first size", () => {
   // line by line.
   const shownCell = (line: number, column: number): Promise<{ text: string; inOrder: boolean }> =>
     driver.executeScript(
-      `const cell = document.querySelectorAll("table tr")[arguments[0]].children[arguments[1]];
+      `${characterBoxesScript}
+      const cell = document.querySelectorAll("table tr")[arguments[0]].children[arguments[1]];
       const text = cell.innerText;
-      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
-      const boxes = [];
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        for (let at = 0; at < node.length; at++) {
-          const range = document.createRange();
-          range.setStart(node, at);
-          range.setEnd(node, at + 1);
-          boxes.push(range.getBoundingClientRect());
-        }
-      }
+      const boxes = characterBoxes(cell).map(({ box }) => box);
       // Where the value breaks over lines, the next line lies below.
       const follows = (box, before) => (Math.abs(box.top - before.top) < box.height / 2 ? box.left > before.left : box.top > before.top);
       return { text, inOrder: boxes.every((box, at) => at === 0 || follows(box, boxes[at - 1])) };`,

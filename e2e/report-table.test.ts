@@ -14,7 +14,7 @@ import { cancelSaveDialog, saveAs } from "./save-dialog";
 import { domainFolders } from "./report-folders";
 import { writeSettings, type DomainSettings } from "./settings-file";
 import { localMidnightSeconds, storedRecord, storeManyRecords, storeReport, type StoredFile } from "./stored-reports";
-import { chooseMenuItem, localDateTime, localDay, tableLines, waitUntilLoaded } from "./summary-page";
+import { characterBoxesScript, chooseMenuItem, localDateTime, localDay, tableLines, waitUntilLoaded } from "./summary-page";
 
 const dayText = (days: number) => localDay(new Date(localMidnightSeconds(days) * 1000));
 
@@ -401,24 +401,17 @@ describe("the report tables at the window's first size and at the screen's, with
 
   // For each line of the table, the cells' texts, each as the lines its characters are laid out on.
   const laidOutLines = (): Promise<string[][][]> =>
-    suite.driver.executeScript(`
+    suite.driver.executeScript(`${characterBoxesScript}
       const linesOf = (cell) => {
         const lines = [];
         let top = -Infinity;
-        const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          for (let at = 0; at < node.length; at++) {
-            // A space where a line breaks is laid out nowhere: it stays with the line it ends.
-            if (node.data[at] !== " ") {
-              const range = document.createRange();
-              range.setStart(node, at);
-              range.setEnd(node, at + 1);
-              const box = range.getBoundingClientRect();
-              if (box.top > top + box.height / 2) lines.push("");
-              top = Math.max(top, box.top);
-            }
-            lines[lines.length - 1] += node.data[at];
+        for (const { character, box } of characterBoxes(cell)) {
+          // A space where a line breaks is laid out nowhere: it stays with the line it ends.
+          if (character !== " ") {
+            if (box.top > top + box.height / 2) lines.push("");
+            top = Math.max(top, box.top);
           }
+          lines[lines.length - 1] += character;
         }
         return lines;
       };

@@ -29,6 +29,22 @@ export function pageLog(home: TempHome): LogLine[] {
 
 export const pageMessages = (home: TempHome) => pageLog(home).map((line) => line.message);
 
+/** For a page script: `characterBoxes(cell)` gives each character of the cell's text with the box it is laid out in. */
+export const characterBoxesScript = `
+  const characterBoxes = (cell) => {
+    const boxes = [];
+    const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (let at = 0; at < node.length; at++) {
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        boxes.push({ character: node.data[at], box: range.getBoundingClientRect() });
+      }
+    }
+    return boxes;
+  };`;
+
 export const countOf = (home: TempHome, message: string) => pageMessages(home).filter((m) => m === message).length;
 
 export async function waitForLog(home: TempHome, message: string | RegExp, count = 1): Promise<void> {
